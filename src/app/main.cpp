@@ -1,0 +1,37 @@
+// Zorvel Peel: a fruit whose rind is peeled in one spiral strip, spinning in
+// one GLUT window, driven from the keyboard.
+#include <GL/gl.h>
+#include <GL/glut.h>
+
+#include <cstdio>
+
+#include "app/reshape.h"
+#include "app/sceneState.h"
+#include "input/keyboard.h"
+#include "input/specialKey.h"
+#include "mesh/peelMesh.h"
+#include "render/display.h"
+#include "render/lighting.h"
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowPosition(10, 60);
+    glutInitWindowSize(620, 160);
+    glutCreateWindow("Zorvel Peel");
+    // Face culling is never enabled: both faces of the rind are to be seen.
+    initLighting();
+    reshape(620, 160);
+
+    glutKeyboardFunc(keyboard);
+    glutSpecialFunc(specialKey);
+    glutReshapeFunc(reshape);
+    glutIdleFunc(display);  // frames are drawn whenever no events wait
+    glutDisplayFunc(display);
+
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    std::printf("\n PRESS 'a' TO START ANIMATION \n");
+    glutMainLoop();
+    return 0;
+}

@@ -1,0 +1,16 @@
+#include "app/reshape.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+void reshape(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    // A zero height would divide by zero: it counts as 1. A zero width gives
+    // an aspect of 0.0, which is passed on as it is.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height == 0 ? 1 : height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // 60 degrees vertical, near 1 and far 30: the model stands 9 units away.
+    gluPerspective(60.0, aspect, 1.0, 30.0);
+}

@@ -1,0 +1,76 @@
+// buildPeelMesh: the rebuild sequence and the rind's pole rows.
+#include <cmath>
+
+#include "app/sceneState.h"
+#include "mesh/buildPhases.h"
+#include "mesh/peelMesh.h"
+
+MeshGrid outerVerts;
+MeshGrid outerNormals;
+MeshGrid innerVerts;
+MeshGrid innerNormals;
+MeshGrid fruitVerts;
+MeshGrid fruitNormals;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Top pole (only while nothing is peeled) and bottom pole (always), every column.
+void writePoleRows(const BuildSteps& s)
+{
+    const std::int32_t bottom = 2 * s.bands + 1;
+    const float innerY = s.ry - s.h;
+    for (std::int32_t j = 0; j <= s.slices; ++j) {
+        if (s.turns == 0) {
+            outerVerts[0][j] = {0.0f, s.ry, 0.0f};
+            outerNormals[0][j] = {0.0f, 1.0f, 0.0f};
+            innerVerts[0][j] = {0.0f, innerY, 0.0f};
+            innerNormals[0][j] = {0.0f, -1.0f, 0.0f};
+        }
+        outerVerts[bottom][j] = {0.0f, -s.ry, 0.0f};
+        outerNormals[bottom][j] = {0.0f, -1.0f, 0.0f};
+        innerVerts[bottom][j] = {0.0f, -innerY, 0.0f};
+        innerNormals[bottom][j] = {0.0f, 1.0f, 0.0f};
+    }
+}
+
+}  // namespace
+
+void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32_t bands)
+{
+    // Release: each grid of the last build goes whole, with its own sizes.
+    outerVerts = {};
+    outerNormals = {};
+    innerVerts = {};
+    innerNormals = {};
+    fruitVerts = {};
+    fruitNormals = {};
+
+    const std::int32_t rindRows = 2 * bands + 2;
+    outerVerts = allocateGrid(rindRows, slices + 1);
+    outerNormals = allocateGrid(rindRows, slices + 1);
+    innerVerts = allocateGrid(rindRows, slices + 1);
+    innerNormals = allocateGrid(rindRows, slices + 1);
+
+    BuildSteps s{};
+    s.rx = rx;
+    s.ry = ry;
+    s.rz = rz;
+    s.h = peelThickness;
+    s.slices = slices;
+    s.bands = bands;
+    s.turns = peeledTurns;
+    s.latAcc = 0.0f;
+    s.dLat = static_cast<float>(pi / bands);
+    s.dLon = static_cast<float>(2.0 * pi / slices);
+    s.dSpiral = s.dLat / static_cast<float>(slices);
+
+    writePoleRows(s);
+    if (s.turns >= 1)
+        buildPeeledStrip(s);
+    buildIntactTurns(s);
+    buildFruitBody(s);
+    if (flipPattern == 1)
+        applyFlipPattern(bands, slices);
+}

@@ -1,0 +1,34 @@
+// The peeled-fruit mesh: six grids rebuilt whole from the shape.
+//
+// Rind grids (outer/inner points and normals), 2e+2 rows of d+1 columns,
+// e = bandCount, d = sliceCount, k = peeledTurns:
+//
+//   row 0          top pole (k = 0), or the upper edge of peeled turn 0
+//   rows 1..2k-1   peeled turns on the tangent cone (odd: curve, even: upper edge)
+//   row 2k         seam: upper edge of the first turn still on the fruit
+//   rows 2k+1..2e  intact turns: rows 2t+1 and 2t+2 both hold spiral curve t
+//   row 2e+1       bottom pole
+//
+// Fruit grids, e+2 rows of d+1 columns: row 0 the top pole, rows 1..e the
+// parallels at (i-1) latitude steps, row e+1 the bottom pole.
+//
+// The frame draws turn t of the rind as the row pair (2t, 2t+1).
+#pragma once
+
+#include <cstdint>
+
+#include "mesh/meshGrid.h"
+
+extern MeshGrid outerVerts;
+extern MeshGrid outerNormals;
+extern MeshGrid innerVerts;
+extern MeshGrid innerNormals;
+extern MeshGrid fruitVerts;
+extern MeshGrid fruitNormals;
+
+// Releases the previous grids and builds all six anew from the semi-axes of
+// the outer face and the two counts; reads peeledTurns, peelThickness and
+// flipPattern, and leaves the cone terms in coneSag and coneBase when turns
+// are peeled. A degenerate shape can end the process with a numbered message.
+void buildPeelMesh(float radiusX, float radiusY, float radiusZ,
+                   std::int32_t sliceCount, std::int32_t bandCount);

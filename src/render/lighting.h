@@ -1,0 +1,39 @@
+// Lights and materials: the constant tables and the one-time GL set-up.
+#pragma once
+
+#include <array>
+
+using Rgba = std::array<float, 4>;
+using Position = std::array<float, 4>;  // homogeneous: w = 0 directional, w = 1 a point
+
+struct Material {
+    Rgba ambientAndDiffuse;
+    Rgba specular;
+    float shininess;
+};
+
+// Colours of the light model and the two lights.
+constexpr Rgba lightModelAmbient{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Rgba light0Ambient{1.0f, 1.0f, 1.0f, 0.5f};
+constexpr Rgba light0Diffuse{1.0f, 1.0f, 1.0f, 0.5f};
+constexpr Rgba light0Specular{1.0f, 1.0f, 1.0f, 0.5f};
+constexpr Rgba light1Ambient{1.0f, 1.0f, 1.0f, 0.5f};
+constexpr Rgba light1Diffuse{1.0f, 1.0f, 1.0f, 0.5f};
+constexpr Rgba light1Specular{1.0f, 1.0f, 1.0f, 0.5f};
+
+// Light positions, set by every frame before the model's rotations.
+constexpr Position light0Position{1.0f, 0.0f, 0.0f, 0.0f};       // from +x, the right
+constexpr Position light1Position{0.0f, 1.0f, 0.0f, 0.0f};       // from +y, above
+constexpr Position centreLightPosition{0.0f, 0.0f, 0.0f, 1.0f};  // the fruit's centre
+
+// Materials, applied to front faces only; back faces keep GL's default.
+constexpr Material outerRindMaterial{{1.0f, 0.2f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 60.0f};
+constexpr Material innerRindMaterial{{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 5.0f};
+constexpr Material fruitBodyMaterial{{1.0f, 0.23f, 0.0f, 0.8f}, {1.0f, 1.0f, 1.0f, 1.0f}, 10.0f};
+
+// Depth test, lighting, both lights with their colours, smooth shading, global
+// ambient and two-sided lighting. Called once, right after the window exists.
+void initLighting();
+
+// The three material calls, on GL_FRONT.
+void applyMaterial(const Material& material);
