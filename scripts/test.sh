@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit tests (also under
+# AddressSanitizer and UndefinedBehaviorSanitizer) and the end-to-end tests of
+# the real viewer in a virtual X display. Installs what is missing first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
+    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri \
+    xvfb xdotool imagemagick x11-utils
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== build and test (release) =="
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build and test (address and undefined-behaviour sanitizers) =="
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
