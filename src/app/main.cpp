@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/heapTuning.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
 #include "input/keyboard.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    keepFreedHeapMemory();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(10, 60);
