@@ -12,6 +12,7 @@
 
 #include "app/sceneState.h"
 #include "glRecorder.h"
+#include "sceneStateGuard.h"
 
 // The enumerants the viewer passes, written out by value so that the tests do
 // not lean on the same headers as the code under test.
@@ -114,47 +115,3 @@ inline std::vector<ExpectedCall> reshapeCalls(int width, int height, double aspe
     };
 }
 
-// Saves every setting a test may change and puts it back on destruction, so
-// that a failing test cannot leak its settings into the next one.
-class SceneStateGuard {
-public:
-    SceneStateGuard()
-        : radiusX_(radiusX), radiusY_(radiusY), radiusZ_(radiusZ), bandCount_(bandCount),
-          sliceCount_(sliceCount), peeledTurns_(peeledTurns), stripPrimitive_(stripPrimitive),
-          polygonMode_(polygonMode), centreLightMode_(centreLightMode), animating_(animating),
-          angleX_(angleX), angleY_(angleY), spinSpeedX_(spinSpeedX), spinSpeedY_(spinSpeedY),
-          spinDirX_(spinDirX), spinDirY_(spinDirY), lift_(lift)
-    {
-    }
-    ~SceneStateGuard()
-    {
-        radiusX = radiusX_;
-        radiusY = radiusY_;
-        radiusZ = radiusZ_;
-        bandCount = bandCount_;
-        sliceCount = sliceCount_;
-        peeledTurns = peeledTurns_;
-        stripPrimitive = stripPrimitive_;
-        polygonMode = polygonMode_;
-        centreLightMode = centreLightMode_;
-        animating = animating_;
-        angleX = angleX_;
-        angleY = angleY_;
-        spinSpeedX = spinSpeedX_;
-        spinSpeedY = spinSpeedY_;
-        spinDirX = spinDirX_;
-        spinDirY = spinDirY_;
-        lift = lift_;
-    }
-    SceneStateGuard(const SceneStateGuard&) = delete;
-    SceneStateGuard& operator=(const SceneStateGuard&) = delete;
-
-private:
-    float radiusX_, radiusY_, radiusZ_;
-    std::int32_t bandCount_, sliceCount_, peeledTurns_;
-    std::uint32_t stripPrimitive_, polygonMode_;
-    std::int32_t centreLightMode_, animating_;
-    float angleX_, angleY_, spinSpeedX_, spinSpeedY_;
-    std::int32_t spinDirX_, spinDirY_;
-    float lift_;
-};
