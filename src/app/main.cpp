@@ -34,6 +34,7 @@ int main(int argc, char** argv)
 
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
     std::printf("\n PRESS 'a' TO START ANIMATION \n");
+    std::fflush(stdout);  // shown at once also when the output goes to a pipe
     glutMainLoop();
     return 0;
 }
