@@ -84,19 +84,24 @@ TEST_F(MeshGridTest, FirstBuildAllocatesEveryEntryOnItsOwn)
 TEST_F(MeshGridTest, RebuildsWithChangingCountsAndTurnsLeakNothing)
 {
     build(0);
-    const long baseline = liveBlocks - blocksOfBuild(36, 48);
+    long previous = blocksOfBuild(36, 48);
     const struct {
         int turns, bands, slices;
     } builds[] = {{0, 39, 48}, {5, 39, 72}, {16, 36, 24}, {0, 3, 24}, {1, 6, 48}, {0, 36, 48}};
     for (const auto& b : builds) {
         SCOPED_TRACE(testing::Message() << b.turns << " turns, " << b.bands << "x" << b.slices);
+        const long before = liveBlocks;
         build(b.turns, 2.0f, 2.0f, 2.0f, b.slices, b.bands);
-        EXPECT_EQ(liveBlocks - baseline, blocksOfBuild(b.bands, b.slices));
+        // The old grids went whole, the new ones stay.
+        const long now = blocksOfBuild(b.bands, b.slices);
+        EXPECT_EQ(liveBlocks - before, now - previous);
+        previous = now;
     }
-    // Every peelable count of turns, built again and again.
+    // Every peelable count of turns, built again and again at one size.
+    const long before = liveBlocks;
     for (int turns = 0; 2 * turns + 2 < 36; ++turns)
         build(turns);
-    EXPECT_EQ(liveBlocks - baseline, blocksOfBuild(36, 48));
+    EXPECT_EQ(liveBlocks, before);
 }
 
 TEST_F(MeshGridTest, EntriesAreDistinctBlocks)
