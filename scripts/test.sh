@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
-    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri \
+    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Regenerates the pictures in docs/gallery/ with zorvel-peel-shot, which draws
+# the viewer's frame after a run of keys with no X server, and prints a
+# Markdown table of the pictures and their keys for the README.
+#
+# Usage: scripts/gallery.sh [path/to/zorvel-peel-shot]
+# Without a path the tool is built in build/ first.
+#
+# The keys are written as the shot tool reads them: one character per key,
+# <Up> <Down> <Left> <Right> for the arrows, KEY*N for N presses. A tilt is
+# an arrow (which sets a spin speed) followed by "s" presses (one spin step
+# each), so the model stands still at a chosen angle.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+shot=${1:-}
+if [ -z "$shot" ]; then
+    cmake -S "$root" -B "$root/build" >/dev/null
+    cmake --build "$root/build" --target zorvel-peel-shot -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+    shot=$root/build/tools/shot/zorvel-peel-shot
+fi
+[ -x "$shot" ] || { echo "gallery.sh: no zorvel-peel-shot at '$shot'" >&2; exit 1; }
+
+# Taller than the window's 620 x 160 so that the fruit, whose height is a
+# fixed share of the picture's, is big enough to see the rind's turns.
+size=280x300
+
+# NAME|WHAT IT SHOWS|KEYS
+pictures=(
+  "unpeeled|Unpeeled, as the viewer starts|"
+  "peeled-few|Eight turns peeled onto the cone, tilted toward the viewer|u*8 <Down>*20 s*6"
+  "peeled-many|Sixteen turns peeled, model lowered, tilted away|u*16 m*20 <Up>*20 s*8"
+  "wireframe|Outlines of eight peeled turns|u*8 p <Down>*20 s*6"
+  "flip-pattern|Checker of inverted normals on the rind|b <Down>*10 s*4"
+  "stretched|Wider and flatter fruit, eight turns peeled|X*10 y*6 u*8 <Down>*20 s*6"
+  "centre-light|Both lights at the fruit's centre, sixteen turns peeled|u*16 m*20 l <Up>*20 s*8"
+)
+
+mkdir -p "$root/docs/gallery"
+echo "| Picture | Shows | Keys |"
+echo "| --- | --- | --- |"
+for entry in "${pictures[@]}"; do
+    IFS='|' read -r name what keys <<<"$entry"
+    "$shot" --size "$size" --keys "$keys" --output "$root/docs/gallery/$name.png"
+    echo "| ![$what](docs/gallery/$name.png) | $what | \`${keys:-(none)}\` |"
+done

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Wrong options and values, and outputs that cannot be written: each gives one
+# line "zorvel-peel-shot: ..." on stderr and its exit status (2 for a wrong
+# option or value, 1 when the picture cannot be made or written), and leaves
+# no file behind, not even a partial or temporary one.
+#
+# Usage: bash badInputTest.sh path/to/zorvel-peel-shot
+
+SHOT=${1:-}
+fail() { echo "[badInputTest] FAIL: $*" >&2; exit 1; }
+[ -x "$SHOT" ] || fail "usage: $0 path/to/zorvel-peel-shot"
+SHOT=$(cd "$(dirname "$SHOT")" && pwd)/$(basename "$SHOT")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-shot-bad.XXXXXX") || fail "no work directory"
+full=""
+cleanup() {
+    [ -n "$full" ] && umount "$full" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Every case runs in a fresh directory holding only these: a directory, a
+# regular file, an earlier picture that a failed run must not replace, and
+# the directory named by $blocker when it is set.
+blocker=""
+shot_env=()   # VAR=VALUE settings for the tool's environment
+fresh_dir() {
+    rm -rf "$work/case"
+    mkdir -p "$work/case/adir" ${blocker:+"$work/case/$blocker"}
+    echo "not a directory" >"$work/case/afile"
+    echo "an earlier picture" >"$work/case/old.png"
+    fixtures=$(printf '%s\n' adir afile old.png $blocker | sort)
+}
+
+# expect_failure STATUS FRAGMENT ARG...: the tool, run in a fresh directory
+# with ARG..., ends with STATUS and one line on stderr that names the program
+# and contains FRAGMENT; afterwards the directory holds the fixtures alone,
+# each unchanged.
+expect_failure() {
+    local status=$1 fragment=$2 got
+    shift 2
+    fresh_dir
+    (cd "$work/case" && env "${shot_env[@]}" "$SHOT" "$@" >"$work/out" 2>"$work/err")
+    got=$?
+    local what="zorvel-peel-shot $(printf '%q ' "$@")"
+    [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status; stderr: $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat "$work/err")"
+    grep -q '^zorvel-peel-shot: ' "$work/err" || fail "$what: the message does not name the program: $(cat "$work/err")"
+    grep -qF -- "$fragment" "$work/err" || fail "$what: the message lacks '$fragment': $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$what: wrote to stdout: $(cat "$work/out")"
+    local left
+    left=$(cd "$work/case" && find . -mindepth 1 -printf '%P\n' | sort)
+    [ "$left" = "$fixtures" ] || fail "$what: files left behind: $(echo "$left" | tr '\n' ' ')"
+    [ "$(cat "$work/case/old.png")" = "an earlier picture" ] || fail "$what: old.png was changed"
+    echo "[badInputTest] ok: $what-> $status: $(cat "$work/err")" >&2
+}
+
+# Options
+expect_failure 2 "unknown option '--bogus'" --bogus
+expect_failure 2 "unknown option '-k'" -k u
+expect_failure 2 "unexpected argument 'extra.png'" extra.png
+expect_failure 2 "--keys needs a value" --keys
+expect_failure 2 "--output needs a value" --size 10x10 --output
+
+# Keys: the parser's own message, after "--keys:"
+expect_failure 2 "--keys: unknown key name <Foo>" --keys 'u<Foo>'
+expect_failure 2 "--keys: unclosed key name" --keys 'u<Up'
+expect_failure 2 "--keys: repeat count" --keys 'u*0'
+expect_failure 2 "--keys: '*' at position 1 follows no key" --keys '*3'
+# Escape would end the viewer; it is no key for a picture.
+expect_failure 2 "--keys: key code 27" --keys $'uu\e'
+
+# Sizes: zero, negative, not a number, malformed, beyond the renderer
+expect_failure 2 "--size 0x160: width and height must be at least 1" --size 0x160
+expect_failure 2 "--size 620x0: width and height must be at least 1" --size 620x0
+expect_failure 2 "--size wants WIDTHxHEIGHT" --size -5x10
+expect_failure 2 "--size wants WIDTHxHEIGHT" --size=abcxdef
+expect_failure 2 "--size wants WIDTHxHEIGHT" --size 620
+expect_failure 2 "--size wants WIDTHxHEIGHT" --size 620x
+expect_failure 2 "--size wants WIDTHxHEIGHT" --size 10x10x10
+expect_failure 2 "--size wants WIDTHxHEIGHT" --size ' 10x10'
+expect_failure 2 "--size 100000x10 is beyond what the renderer allows" --size 100000x10
+expect_failure 2 "--size 10x100000 is beyond what the renderer allows" --size 10x100000
+expect_failure 2 "--size 99999999999999999999x1 is beyond what the renderer allows" --size 99999999999999999999x1
+
+# Frames
+expect_failure 2 "--frames wants a whole number from 1 to 9999, not '0'" --frames 0
+expect_failure 2 "--frames wants a whole number from 1 to 9999, not '10000'" --frames 10000
+expect_failure 2 "--frames wants a whole number from 1 to 9999, not '-1'" --frames -1
+expect_failure 2 "--frames wants a whole number from 1 to 9999, not 'two'" --frames two
+
+# Outputs that name no file, or that cannot be written
+expect_failure 2 "--output must name a file" --output ''
+expect_failure 2 "--output must name a file" --output adir/
+expect_failure 1 "cannot write 'missing/shot.png': No such file or directory" --output missing/shot.png
+expect_failure 1 "cannot write 'afile/shot.png': Not a directory" --output afile/shot.png
+expect_failure 1 "cannot write 'adir': Is a directory" --output adir
+expect_failure 1 "cannot write 'missing/s-0001.png'" --frames 3 --output missing/s.png
+expect_failure 2 "--keys: unknown key name <Bad>" --keys '<Bad>' --output old.png
+# The second frame's name is taken by a directory: the first frame, already
+# in place, is taken back, and no frame is left.
+blocker=s-0002.png
+expect_failure 1 "cannot write 's-0002.png': Is a directory" --frames 3 --output s.png
+
+# No OpenGL to be had: the EGL dispatcher is pointed at no driver at all.
+shot_env=(__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json)
+expect_failure 1 "no offscreen OpenGL" --output shot.png
+shot_env=()
+
+# A disk that fills up in the middle of a run: a file system of one page
+# takes the first frame (under 4 KiB) and not the second. Every frame written
+# so far goes. Needs the right to mount, which root usually has; skipped
+# without it.
+if mkdir "$work/full" && mount -t tmpfs -o size=4k tmpfs "$work/full" 2>/dev/null; then
+    full=$work/full
+    "$SHOT" --frames 3 --output "$full/s.png" >/dev/null 2>"$work/err"
+    got=$?
+    [ "$got" -eq 1 ] || fail "full disk: exit status $got, expected 1: $(cat "$work/err")"
+    grep -qF "cannot write '$full/s-0002.png': No space left on device" "$work/err" ||
+        fail "full disk: unexpected message: $(cat "$work/err")"
+    left=$(find "$full" -mindepth 1 -printf '%P ')
+    [ -z "$left" ] || fail "full disk: files left behind: $left"
+    echo "[badInputTest] ok: full disk -> 1: $(cat "$work/err")" >&2
+else
+    echo "[badInputTest] skipped the full-disk case: cannot mount a small tmpfs here" >&2
+fi
+
+echo "[badInputTest] PASS" >&2

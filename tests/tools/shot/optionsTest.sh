@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# What the options do when they are right: the default file, the picture's
+# size and projection, numbered frames of the animation, and files that
+# replace earlier ones whole, with the user's usual permissions.
+#
+# Usage: bash optionsTest.sh path/to/zorvel-peel-shot
+
+SHOT=${1:-}
+CONVERT=/usr/bin/convert   # ImageMagick's; another "convert" may come first on PATH
+IDENTIFY=/usr/bin/identify
+COMPARE=/usr/bin/compare
+fail() { echo "[optionsTest] FAIL: $*" >&2; exit 1; }
+ok() { echo "[optionsTest] ok: $*" >&2; }
+[ -x "$SHOT" ] || fail "usage: $0 path/to/zorvel-peel-shot"
+SHOT=$(cd "$(dirname "$SHOT")" && pwd)/$(basename "$SHOT")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-shot-options.XXXXXX") || fail "no work directory"
+trap 'rm -rf "$work"' EXIT
+
+# in_fresh_dir CMD...: runs CMD in an empty directory $work/case.
+in_fresh_dir() {
+    rm -rf "$work/case" && mkdir "$work/case" && (cd "$work/case" && "$@")
+}
+# files_left: the names in $work/case, hidden ones included, on one line.
+files_left() { (cd "$work/case" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' '); }
+# different_pixels VAR A B: sets VAR to the number of pixels of A and B that
+# differ by more than 2 % (in this shell, so that a failure ends the test).
+different_pixels() {
+    local out
+    out=$("$COMPARE" -metric AE -fuzz 2% "$2" "$3" null: 2>&1)
+    [[ "${out%% *}" =~ ^[0-9]+$ ]] || fail "cannot compare $2 and $3: $out"
+    printf -v "$1" '%s' "${out%% *}"
+}
+
+# --- --help: the usage on stdout, status 0, no picture
+in_fresh_dir "$SHOT" --help >"$work/out" 2>"$work/err" || fail "--help: exit status $?"
+grep -q '^Usage: zorvel-peel-shot' "$work/out" || fail "--help: no usage text: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "--help: wrote to stderr: $(cat "$work/err")"
+[ -z "$(files_left)" ] || fail "--help: wrote files: $(files_left)"
+ok "--help"
+
+# --- No options: the window's size, in zorvel-peel.png, silently
+in_fresh_dir "$SHOT" >"$work/out" 2>"$work/err" || fail "no options: exit status $?: $(cat "$work/err")"
+[ "$(files_left)" = "zorvel-peel.png " ] || fail "no options: expected zorvel-peel.png alone, found: $(files_left)"
+[ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "no options: output: $(cat "$work/out" "$work/err")"
+info=$("$IDENTIFY" -format '%m %w %h %[channels] %z' "$work/case/zorvel-peel.png")
+[ "$info" = "PNG 620 160 srgb 8" ] || fail "no options: expected an 8-bit RGB PNG of 620 x 160, got '$info'"
+ok "no options: $info"
+
+# --- --size: the projection follows the picture's shape. Radius 2 at 9 units
+# in a 60 degree vertical view: the silhouette's half-angle is asin(2/9), so
+# its diameter is tan(asin(2/9)) / tan(30 deg) = 0.395 of the height, 63 of
+# 160 pixels, and round in a square picture: the bounding box of what is lit
+# is 64 x 64 (the rounding adds a pixel) centred at (80, 80).
+in_fresh_dir "$SHOT" --size 160x160 --output square.png 2>"$work/err" || fail "--size 160x160: $(cat "$work/err")"
+box=$("$CONVERT" "$work/case/square.png" -fuzz 4% -trim -format '%w %h %X %Y' info:)
+read -r w h x y <<<"$box"
+x=${x#+}; y=${y#+}
+[ "$w" -ge 62 ] && [ "$w" -le 66 ] && [ "$h" -ge 62 ] && [ "$h" -le 66 ] ||
+    fail "--size 160x160: the fruit should be about 64 x 64, got ${w} x ${h}"
+cx2=$((2 * x + w)); cy2=$((2 * y + h))   # twice the centre
+[ "$cx2" -ge 158 ] && [ "$cx2" -le 162 ] && [ "$cy2" -ge 158 ] && [ "$cy2" -le 162 ] ||
+    fail "--size 160x160: the fruit should be centred at (80, 80), box is $box"
+ok "--size 160x160: fruit box $box"
+
+in_fresh_dir "$SHOT" --size 1x1 --output tiny.png 2>"$work/err" || fail "--size 1x1: $(cat "$work/err")"
+[ "$("$IDENTIFY" -format '%w %h' "$work/case/tiny.png")" = "1 1" ] || fail "--size 1x1: wrong size"
+ok "--size 1x1"
+
+# --- --keys=SEQ is --keys SEQ
+in_fresh_dir "$SHOT" --keys 'u*8' --output a.png || fail "--keys u*8 failed"
+mv "$work/case/a.png" "$work/a.png"
+in_fresh_dir "$SHOT" --keys='u*8' --output=b.png || fail "--keys=u*8 failed"
+cmp -s "$work/a.png" "$work/case/b.png" || fail "--keys=u*8 --output=b.png differs from --keys u*8 --output a.png"
+ok "--keys=SEQ and --output=PATH"
+
+# --- --frames: one display per frame. With the animation on, frame N has
+# advanced the spin N times, as N presses of "s" do; without it the frames
+# are all alike. Numbers go before the extension.
+tilt='u*8 <Down>*20 <Right>*10'
+in_fresh_dir "$SHOT" --keys "$tilt a" --frames 3 --output spin.png 2>"$work/err" || fail "--frames 3: $(cat "$work/err")"
+[ "$(files_left)" = "spin-0001.png spin-0002.png spin-0003.png " ] || fail "--frames 3: found $(files_left)"
+mv "$work/case" "$work/spin"
+for n in 1 2 3; do
+    in_fresh_dir "$SHOT" --keys "$tilt s*$n" --output still.png || fail "--keys '$tilt s*$n' failed"
+    different_pixels d "$work/spin/spin-000$n.png" "$work/case/still.png"
+    [ "$d" -eq 0 ] || fail "frame $n of the animation differs from '$tilt s*$n' in $d pixels"
+done
+different_pixels d "$work/spin/spin-0001.png" "$work/spin/spin-0003.png"
+[ "$d" -gt 100 ] || fail "the animation should turn the model from frame 1 to 3, only $d pixels differ"
+ok "--frames 3 with 'a': frame n = n animation steps; frames 1 and 3 differ in $d pixels"
+
+in_fresh_dir "$SHOT" --keys "$tilt" --frames 2 --output still 2>"$work/err" || fail "--frames 2: $(cat "$work/err")"
+[ "$(files_left)" = "still-0001 still-0002 " ] || fail "--frames 2 --output still: found $(files_left)"
+cmp -s "$work/case/still-0001" "$work/case/still-0002" || fail "without 'a' the frames should be identical"
+ok "--frames 2 without 'a': identical frames, numbered at the end of a name without extension"
+
+# --- An existing file is replaced; the new one has the usual permissions
+for mask in 022 077; do
+    rm -rf "$work/case" && mkdir "$work/case" && echo "old" >"$work/case/shot.png" &&
+        chmod 0640 "$work/case/shot.png"
+    (cd "$work/case" && umask "$mask" && "$SHOT" --output shot.png) || fail "umask $mask: the shot failed"
+    [ "$("$IDENTIFY" -format '%m' "$work/case/shot.png")" = "PNG" ] || fail "umask $mask: shot.png was not replaced"
+    mode=$(stat -c '%a' "$work/case/shot.png")
+    expected=$(printf '%o' $((0666 & ~0$mask)))
+    [ "$mode" = "$expected" ] || fail "umask $mask: mode $mode, expected $expected"
+    [ "$(files_left)" = "shot.png " ] || fail "umask $mask: found $(files_left)"
+done
+ok "an existing file is replaced, with mode 0666 less the umask"
+
+echo "[optionsTest] PASS" >&2

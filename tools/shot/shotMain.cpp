@@ -1,0 +1,240 @@
+// zorvel-peel-shot: the picture the viewer would show after a run of keys,
+// drawn with no window system at all and written as a PNG file.
+//
+// It starts like the viewer (lights, projection for the picture's size, the
+// first mesh), presses the keys through the viewer's own key handlers and
+// draws with the viewer's own frame routine into an offscreen GL context.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/heapTuning.h"
+#include "app/reshape.h"
+#include "app/sceneState.h"
+#include "keySequence.h"
+#include "mesh/peelMesh.h"
+#include "offscreen.h"
+#include "pngFile.h"
+#include "render/display.h"
+#include "render/lighting.h"
+
+namespace {
+
+constexpr const char* programName = "zorvel-peel-shot";
+constexpr int usageFailure = 2;
+constexpr int runFailure = 1;
+// Numbered names have four digits, so a sequence lists in frame order.
+constexpr long maxFrames = 9999;
+
+constexpr const char* usageText =
+    "Usage: zorvel-peel-shot [--keys SEQ] [--size WxH] [--output PATH] [--frames N]\n"
+    "\n"
+    "Draws the picture the Zorvel Peel window shows after the keys SEQ, without\n"
+    "any window system, and writes it as an RGB PNG file.\n"
+    "\n"
+    "  --keys SEQ     keys as pressed in the viewer (default: none). Every\n"
+    "                 character is one key; <Up> <Down> <Left> <Right> <Space>\n"
+    "                 name the keys without one; KEY*N presses a key N times;\n"
+    "                 whitespace only separates. Example: \"u*8 <Down>*4 s*3 p\"\n"
+    "  --size WxH     picture size in pixels (default: 620x160, the window's)\n"
+    "  --output PATH  file to write (default: zorvel-peel.png)\n"
+    "  --frames N     draw N frames (1 to 9999), one after another; with N > 1\n"
+    "                 they are numbered before the extension: --output spin.png\n"
+    "                 writes spin-0001.png, spin-0002.png ... The model only\n"
+    "                 turns from frame to frame if the keys started the\n"
+    "                 animation with \"a\", as in the viewer (default: 1)\n"
+    "  --help         show this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the picture could not be made or written,\n"
+    "2 a wrong option or value. A failed run leaves no file behind.\n";
+
+struct ShotOptions {
+    std::string keys;
+    int width = 620;
+    int height = 160;
+    std::string sizeText = "620x160";  // as given, for messages
+    std::string output = "zorvel-peel.png";
+    long frames = 1;
+    bool help = false;
+};
+
+int fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+    return status;
+}
+
+// A whole number in decimal digits, nothing else (no sign, no spaces). Values
+// past a billion stay at a billion: beyond any limit, and still an int.
+bool parseCount(const std::string& text, long& value)
+{
+    constexpr long ceiling = 1000000000;
+    if (text.empty())
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = std::min(ceiling, value * 10 + (c - '0'));
+    }
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height, std::string& error)
+{
+    const std::size_t x = text.find('x');
+    long w = 0;
+    long h = 0;
+    if (x == std::string::npos || !parseCount(text.substr(0, x), w) ||
+        !parseCount(text.substr(x + 1), h)) {
+        error = "--size wants WIDTHxHEIGHT in whole pixels, like 620x160, not '" + text + "'";
+        return false;
+    }
+    if (w < 1 || h < 1) {
+        error = "--size " + text + ": width and height must be at least 1";
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        std::string value;
+        const std::size_t equals = arg.find('=');
+        const bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
+        const std::string name = inlineValue ? arg.substr(0, equals) : arg;
+        if (name != "--keys" && name != "--size" && name != "--output" && name != "--frames") {
+            error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "' (see --help)"
+                                           : "unexpected argument '" + arg + "' (see --help)";
+            return false;
+        }
+        if (inlineValue) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            error = "option " + name + " needs a value (see --help)";
+            return false;
+        }
+
+        if (name == "--keys") {
+            options.keys = value;
+        } else if (name == "--size") {
+            if (!parseSize(value, options.width, options.height, error))
+                return false;
+            options.sizeText = value;
+        } else if (name == "--output") {
+            if (value.empty() || value.back() == '/') {
+                error = "--output must name a file, not '" + value + "'";
+                return false;
+            }
+            options.output = value;
+        } else {
+            if (!parseCount(value, options.frames) || options.frames < 1 ||
+                options.frames > maxFrames) {
+                error = "--frames wants a whole number from 1 to " + std::to_string(maxFrames) +
+                        ", not '" + value + "'";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// PATH with "-0001" before the extension of its file name, or at its end
+// when the file name has none.
+std::string frameName(const std::string& path, long frame)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    char number[24];
+    std::snprintf(number, sizeof number, "-%04ld", frame);
+    if (!hasExtension)
+        return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+// Everything after the options: the GL context, the viewer's start-up, the
+// keys, the frames and the files. Pending files are the caller's, so that
+// they can be removed whatever way this ends.
+int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys,
+              std::vector<PendingPng>& pending)
+{
+    std::string error;
+    OffscreenLimits limits{};
+    if (!openOffscreen(limits, error))
+        return fail(runFailure, "no offscreen OpenGL: " + error);
+    if (options.width > limits.maxWidth || options.height > limits.maxHeight ||
+        static_cast<long long>(options.width) * options.height > limits.maxPixels)
+        return fail(usageFailure, "--size " + options.sizeText +
+                                      " is beyond what the renderer allows (at most " +
+                                      std::to_string(limits.maxWidth) + "x" +
+                                      std::to_string(limits.maxHeight) + ", " +
+                                      std::to_string(limits.maxPixels) + " pixels)");
+    if (!resizeOffscreen(options.width, options.height, error))
+        return fail(runFailure, "no offscreen surface of " + options.sizeText + ": " + error);
+
+    // The viewer's start-up, in its order, with this picture's size.
+    initLighting();
+    reshape(options.width, options.height);
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    replayKeys(keys);
+
+    std::vector<std::uint8_t> rgb;
+    for (long frame = 1; frame <= options.frames; ++frame) {
+        display();
+        if (!readFrame(options.width, options.height, rgb, error))
+            return fail(runFailure, error);
+        const std::string path =
+            options.frames == 1 ? options.output : frameName(options.output, frame);
+        if (!writePendingPng(path, options.width, options.height, rgb, pending, error))
+            return fail(runFailure, error);
+    }
+    if (!commitPendingPngs(pending, error))
+        return fail(runFailure, error);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    keepFreedHeapMemory();
+
+    ShotOptions options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error))
+        return fail(usageFailure, error);
+    if (options.help) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    std::vector<KeyPress> keys;
+    if (!parseKeySequence(options.keys, keys, error))
+        return fail(usageFailure, "--keys: " + error);
+
+    std::vector<PendingPng> pending;
+    int status = 0;
+    try {
+        status = makeShots(options, keys, pending);
+    } catch (const std::bad_alloc&) {
+        // Keys can ask for a mesh far larger than memory ("N*100000").
+        status = fail(runFailure, "out of memory");
+    }
+    discardPendingPngs(pending);
+    closeOffscreen();
+    return status;
+}
