@@ -8,7 +8,7 @@ cd "$root"
 
 scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
-    xvfb xdotool imagemagick x11-utils
+    xvfb xdotool imagemagick x11-utils assimp-utils man-db
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

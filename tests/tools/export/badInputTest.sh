@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Wrong options, keys and formats, and outputs that cannot be written: each
+# gives one line "zorvel-peel-export: ..." on stderr and its exit status (2 for
+# a wrong option or value, 1 when the mesh cannot be made or written), and
+# leaves no file behind, not even a partial or temporary one; an earlier file
+# of the same name stays as it was.
+#
+# Usage: bash badInputTest.sh path/to/zorvel-peel-export
+
+EXPORT=${1:-}
+fail() { echo "[badInputTest] FAIL: $*" >&2; exit 1; }
+[ -x "$EXPORT" ] || fail "usage: $0 path/to/zorvel-peel-export"
+EXPORT=$(cd "$(dirname "$EXPORT")" && pwd)/$(basename "$EXPORT")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-export-bad.XXXXXX") || fail "no work directory"
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Every case runs in a fresh directory holding only: a directory, a regular
+# file, and an earlier mesh that a failed run must not replace.
+fixtures=$(printf '%s\n' adir afile old.obj | sort)
+fresh_dir() {
+    chmod -R u+w "$work/case" 2>/dev/null
+    rm -rf "$work/case"
+    mkdir -p "$work/case/adir"
+    echo "not a directory" >"$work/case/afile"
+    echo "an earlier mesh" >"$work/case/old.obj"
+}
+
+# expect_failure STATUS FRAGMENT ARG...: run in a fresh directory with ARG...
+# (through $runner when set), the tool ends with STATUS and one line on
+# stderr that names the program and contains FRAGMENT; afterwards the
+# directory holds the fixtures alone, unchanged.
+runner=()
+expect_failure() {
+    local status=$1 fragment=$2 got
+    shift 2
+    fresh_dir
+    (cd "$work/case" && "${runner[@]}" "$EXPORT" "$@" >"$work/out" 2>"$work/err")
+    got=$?
+    local what="zorvel-peel-export $(printf '%q ' "$@")"
+    [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status; stderr: $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat "$work/err")"
+    grep -q '^zorvel-peel-export: ' "$work/err" || fail "$what: the message does not name the program: $(cat "$work/err")"
+    grep -qF -- "$fragment" "$work/err" || fail "$what: the message lacks '$fragment': $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$what: wrote to stdout: $(cat "$work/out")"
+    local left
+    left=$(cd "$work/case" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+    [ "$left" = "$fixtures" ] || fail "$what: files left behind: $(echo "$left" | tr '\n' ' ')"
+    [ -z "$(ls -A "$work/case/adir")" ] || fail "$what: files left in adir: $(ls -A "$work/case/adir")"
+    [ "$(cat "$work/case/old.obj")" = "an earlier mesh" ] || fail "$what: old.obj was changed"
+    echo "[badInputTest] ok: $what-> $status: $(cat "$work/err")" >&2
+}
+
+# Options
+expect_failure 2 "unknown option '--bogus'" --bogus
+expect_failure 2 "unknown option '-o'" -o mesh.obj
+expect_failure 2 "unexpected argument 'extra.obj'" extra.obj
+expect_failure 2 "--keys needs a value" --keys
+expect_failure 2 "--output needs a value" --format ply --output
+expect_failure 2 "--format needs a value" --format
+expect_failure 2 "--output must name a file, not 'adir/'" --output adir/
+expect_failure 2 "--output must name a file, not ''" --output=
+
+# Formats: named, or read from the extension
+expect_failure 2 "--format wants obj or ply, not 'stl'" --format stl
+expect_failure 2 "--format wants obj or ply, not ''" --format=
+expect_failure 2 "cannot tell the format from the name 'mesh.stl'" --output mesh.stl
+expect_failure 2 "cannot tell the format from the name 'mesh'" --output mesh
+expect_failure 2 "cannot tell the format from the name 'adir.ply/mesh'" --output adir.ply/mesh
+
+# Keys: the parser's own message, after "--keys:"
+expect_failure 2 "--keys: unknown key name <Foo>" --keys 'u<Foo>'
+expect_failure 2 "--keys: unclosed key name" --keys 'u<Up'
+expect_failure 2 "--keys: repeat count" --keys 'u*0'
+expect_failure 2 "--keys: '*' at position 1 follows no key" --keys '*3'
+# Escape would end the viewer, and the export with it.
+expect_failure 2 "--keys: key code 27" --keys $'uu\e'
+
+# Outputs that cannot be written
+expect_failure 1 "cannot create a file in nowhere: No such file or directory" --output nowhere/mesh.obj
+expect_failure 1 "cannot create a file in afile: Not a directory" --output afile/mesh.ply
+expect_failure 1 "cannot write adir: Is a directory" --format obj --output adir
+# Past a file-size limit of 64 KiB the writes fail halfway through the mesh;
+# the earlier file of that name must survive whole.
+runner=(bash -c 'ulimit -f 64 && exec "$0" "$@"')
+expect_failure 1 "cannot write old.obj: File too large" --output old.obj
+expect_failure 1 "cannot write adir/mesh.ply: File too large" --output adir/mesh.ply
+runner=()
+if [ "$(id -u)" -ne 0 ]; then
+    # (root writes into read-only directories all the same)
+    fresh_dir
+    chmod a-w "$work/case/adir"
+    (cd "$work/case" && "$EXPORT" --output adir/mesh.obj >/dev/null 2>"$work/err") && fail "wrote into a read-only directory"
+    grep -qF "cannot create a file in adir: Permission denied" "$work/err" || fail "read-only directory: $(cat "$work/err")"
+fi
+
+# And a run that works replaces the earlier file, with nothing else left.
+fresh_dir
+(cd "$work/case" && "$EXPORT" --keys u --output old.obj 2>"$work/err") || fail "a good run failed: $(cat "$work/err")"
+head -1 "$work/case/old.obj" | grep -q '^# Zorvel Peel mesh' || fail "old.obj was not replaced"
+left=$(cd "$work/case" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+[ "$left" = "$fixtures" ] || fail "a good run left: $(echo "$left" | tr '\n' ' ')"
+echo "[badInputTest] all cases passed" >&2

@@ -1,0 +1,135 @@
+# The install rules (cmake/Install.cmake): installs the build into a scratch
+# prefix and checks what lands there, that the installed export tool runs
+# from there, and that every manual page renders with man -l without a
+# warning and carries what it is meant to: the viewer's page every key and
+# the arrows, each tool's page every option its --help lists and the
+# key-sequence syntax.
+#
+#   cmake -DBUILD_DIR=<build> -DSCRATCH_DIR=<dir> -DWITH_SHOT=<0|1> -P installTest.cmake
+foreach(var BUILD_DIR SCRATCH_DIR WITH_SHOT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "installTest: ${var} is not set")
+  endif()
+endforeach()
+
+set(prefix ${SCRATCH_DIR}/prefix)
+file(REMOVE_RECURSE ${SCRATCH_DIR})
+file(MAKE_DIRECTORY ${SCRATCH_DIR})
+
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
+endif()
+
+# Exactly these files, nothing more.
+set(programs zorvel-peel zorvel-peel-export)
+if(WITH_SHOT)
+  list(APPEND programs zorvel-peel-shot)
+endif()
+set(expected)
+foreach(program ${programs})
+  list(APPEND expected bin/${program} share/man/man1/${program}.1)
+endforeach()
+list(SORT expected)
+file(GLOB_RECURSE installed RELATIVE ${prefix} LIST_DIRECTORIES false ${prefix}/*)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${expected}\n"
+          "(is include(cmake/Install.cmake) in the top-level CMakeLists.txt?)")
+endif()
+foreach(program ${programs})
+  execute_process(COMMAND test -x ${prefix}/bin/${program} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "bin/${program} is not executable")
+  endif()
+endforeach()
+
+# The installed export tool works away from the build tree.
+execute_process(COMMAND ${prefix}/bin/zorvel-peel-export --keys u --output ${SCRATCH_DIR}/mesh.ply
+                RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT EXISTS ${SCRATCH_DIR}/mesh.ply)
+  message(FATAL_ERROR "the installed zorvel-peel-export failed (${status}): ${err}")
+endif()
+
+find_program(MAN man)
+if(NOT MAN)
+  message(FATAL_ERROR "man not found: install the Debian package man-db")
+endif()
+
+# render(PAGE VAR): the page as man -l shows it, 80 columns wide.
+function(render page var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 MANPAGER=cat MAN_KEEP_FORMATTING=
+                          ${MAN} --warnings -E UTF-8 -l ${page}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "man -l ${page}: status ${status}, messages:\n${err}")
+  endif()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# expect_tags(PAGE TEXT TAG...): each TAG starts a tagged paragraph, alone on
+# its line or followed by the paragraph's text, which man pads to the
+# paragraph's indent (two spaces at least for these short tags, so that a
+# line of text that merely begins with a word like "a" does not count).
+function(expect_tags page text)
+  foreach(tag ${ARGN})
+    string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" pattern "${tag}")
+    if(NOT text MATCHES "\n +${pattern}(  |\n)")
+      message(FATAL_ERROR "${page}: no entry for '${tag}'")
+    endif()
+  endforeach()
+endfunction()
+
+function(expect_sections page text)
+  foreach(section ${ARGN})
+    if(NOT text MATCHES "\n${section}\n")
+      message(FATAL_ERROR "${page}: no section ${section}")
+    endif()
+  endforeach()
+endfunction()
+
+set(man1 ${prefix}/share/man/man1)
+foreach(program ${programs})
+  render(${man1}/${program}.1 text)
+  expect_sections(${program}.1 "${text}" NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO")
+  if(NOT text MATCHES "\n +${program} +- ")
+    message(FATAL_ERROR "${program}.1: the NAME line does not name ${program}")
+  endif()
+
+  if(program STREQUAL "zorvel-peel")
+    # Every key of the viewer, and the arrows.
+    expect_sections(${program}.1 "${text}" KEYS "ARROW KEYS")
+    expect_tags(${program}.1 "${text}"
+      "u, U" "d, D" W w N n X x Y y Z z p q f b 1 2 l m M a s r 0 Esc
+      "Up, Down" "Left, Right")
+  else()
+    # Every option that the tool's own --help lists, and the key syntax.
+    execute_process(COMMAND ${prefix}/bin/${program} --help
+                    RESULT_VARIABLE status OUTPUT_VARIABLE usage)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${program} --help: status ${status}")
+    endif()
+    string(REGEX MATCHALL "\n  --[a-z]+" options "${usage}")
+    string(REGEX REPLACE "\n  " "" options "${options}")
+    if(options STREQUAL "")
+      message(FATAL_ERROR "${program} --help lists no options:\n${usage}")
+    endif()
+    expect_sections(${program}.1 "${text}" OPTIONS "KEY SEQUENCES")
+    # An option's entry is the one line that starts with it.
+    foreach(option ${options})
+      if(NOT text MATCHES "\n +${option}[ \n]")
+        message(FATAL_ERROR "${program}.1: option ${option} (from --help) has no entry")
+      endif()
+    endforeach()
+    foreach(word "<Up>" "<Down>" "<Left>" "<Right>" "<Space>" "*N")
+      string(FIND "${text}" "${word}" at)
+      if(at LESS 0)
+        message(FATAL_ERROR "${program}.1: the key syntax lacks ${word}")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${SCRATCH_DIR})
+message(STATUS "installed and checked: ${expected}")

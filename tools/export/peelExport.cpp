@@ -1,0 +1,214 @@
+#include "peelExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/sceneState.h"
+#include "mesh/peelMesh.h"
+
+namespace {
+
+// When a triangle counts as having no area: its height over its longest side
+// at most this fraction of the model's size (its largest coordinate
+// magnitude).
+//
+// Most triangles without area are off only by the rounding of a few float
+// operations: two corners on a pole, the last corner of the last turn, which
+// the running latitude sum brings to the bottom pole up to rounding, and, on
+// a peeled ribbon, the apex with the first point of the upper edge, which lies
+// on the line from the apex to its own cone vertex. 2^-20 of the size, about
+// eight units in the last place, covers them with room to spare and stays
+// below the real triangles of the meshes the keys make at ordinary density.
+// A real sliver thinner than that (in dense meshes the upper edge of a first
+// peeled turn can hug the cone's tip so closely) goes too: it has no area
+// worth drawing.
+constexpr double roundingTolerance = 1.0 / (1 << 20);
+// The join between two turns, from the last column of one to the first column
+// of the next, is one meridian crossed twice: it has no area by construction.
+// Its corners differ by the drift of the running longitude sum over a whole
+// revolution, which grows with the slice count (still below 1e-4 of the size at
+// a thousand slices). A join with real area would be a band wide, far above
+// this bound.
+constexpr double joinTolerance = 1.0 / (1 << 10);
+
+struct Vec3d {
+    double x, y, z;
+};
+
+Vec3d minus(const Vec3& a, const Vec3& b)
+{
+    return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+}
+
+double dot(const Vec3d& a, const Vec3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec3d cross(const Vec3d& a, const Vec3d& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+bool gridHasShape(const MeshGrid& grid, std::int32_t rows, std::int32_t columns)
+{
+    return grid.rows && grid.rowCount == rows && grid.columnCount == columns;
+}
+
+// Cuts strips into triangles and files them under one group.
+class StripCutter {
+public:
+    StripCutter(PeelExport& mesh, double size) : mesh_(mesh), size_(size) {}
+
+    // A strip of pairs, rowLength pairs to a row: the quad from the last pair
+    // of one row to the first of the next is a join. reversed turns every
+    // triangle to its other side.
+    void add(const std::vector<std::uint32_t>& strip, std::size_t rowLength, bool reversed,
+             FaceGroup& group)
+    {
+        for (std::size_t m = 0; 2 * m + 3 < strip.size(); ++m) {
+            const std::uint32_t v0 = strip[2 * m], v1 = strip[2 * m + 1], v2 = strip[2 * m + 2],
+                                v3 = strip[2 * m + 3];
+            const bool join = (m + 1) % rowLength == 0;
+            const double tolerance = (join ? joinTolerance : roundingTolerance) * size_;
+            for (Triangle t : {Triangle{v0, v1, v2}, Triangle{v2, v1, v3}}) {
+                if (reversed)
+                    std::swap(t[1], t[2]);
+                if (isDegenerateTriangle(mesh_.positions[t[0]], mesh_.positions[t[1]],
+                                         mesh_.positions[t[2]], tolerance))
+                    ++mesh_.droppedTriangles;
+                else
+                    group.triangles.push_back(t);
+            }
+        }
+    }
+
+private:
+    PeelExport& mesh_;
+    double size_;
+};
+
+}  // namespace
+
+std::size_t PeelExport::triangleCount() const
+{
+    std::size_t count = 0;
+    for (const FaceGroup& group : groups)
+        count += group.triangles.size();
+    return count;
+}
+
+bool isDegenerateTriangle(const Vec3& a, const Vec3& b, const Vec3& c, double tolerance)
+{
+    const Vec3d ab = minus(b, a), bc = minus(c, b), ca = minus(a, c);
+    const double longest = std::max({dot(ab, ab), dot(bc, bc), dot(ca, ca)});
+    if (longest == 0.0)
+        return true;
+    // |ab x ac| is twice the area; over the longest side it is the height.
+    const Vec3d n = cross(ab, minus(c, a));
+    return dot(n, n) <= tolerance * tolerance * longest;
+}
+
+bool gatherPeelMesh(PeelExport& mesh, std::string& error)
+{
+    const std::int32_t e = bandCount, d = sliceCount;
+    const std::int32_t rindRows = 2 * e + 2, fruitRows = e + 2, columns = d + 1;
+    const std::string counts = std::to_string(e) + " bands and " + std::to_string(d) + " slices";
+    for (const MeshGrid* grid : {&outerVerts, &outerNormals, &innerVerts, &innerNormals})
+        if (!gridHasShape(*grid, rindRows, columns)) {
+            error = "the rind grids do not match " + counts;
+            return false;
+        }
+    for (const MeshGrid* grid : {&fruitVerts, &fruitNormals})
+        if (!gridHasShape(*grid, fruitRows, columns)) {
+            error = "the fruit grids do not match " + counts;
+            return false;
+        }
+    const std::size_t rindSize = std::size_t(rindRows) * std::size_t(columns);
+    const std::size_t vertexCount = 2 * rindSize + std::size_t(fruitRows) * std::size_t(columns);
+    if (vertexCount > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+        error = "the mesh of " + counts + " has more vertices than a file index can number";
+        return false;
+    }
+
+    mesh = PeelExport{};
+    mesh.positions.reserve(vertexCount);
+    mesh.normals.reserve(vertexCount);
+
+    // The frame mirrors the rind normals along an axis whose semi-axis is
+    // negative (never with the shapes the keys make), the fruit's never.
+    const Vec3 sign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
+                    radiusZ >= 0.0f ? 1.0f : -1.0f};
+    const auto addGrid = [&](const MeshGrid& verts, const MeshGrid& normals, const Vec3& s) {
+        for (std::int32_t i = 0; i < verts.rowCount; ++i)
+            for (std::int32_t j = 0; j < columns; ++j) {
+                const Vec3& n = normals[i][j];
+                mesh.positions.push_back(verts[i][j]);
+                mesh.normals.push_back({s.x * n.x, s.y * n.y, s.z * n.z});
+            }
+    };
+    addGrid(outerVerts, outerNormals, sign);
+    addGrid(innerVerts, innerNormals, sign);
+    addGrid(fruitVerts, fruitNormals, {1.0f, 1.0f, 1.0f});
+
+    double size = 0.0;
+    for (const Vec3& p : mesh.positions)
+        size = std::max({size, std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
+
+    const auto outer = [&](std::int32_t i, std::int32_t j) {
+        return std::uint32_t(std::size_t(i) * columns + j);
+    };
+    const auto inner = [&](std::int32_t i, std::int32_t j) {
+        return std::uint32_t(rindSize + std::size_t(i) * columns + j);
+    };
+    const auto fruit = [&](std::int32_t i, std::int32_t j) {
+        return std::uint32_t(2 * rindSize + std::size_t(i) * columns + j);
+    };
+
+    StripCutter cutter(mesh, size);
+    std::vector<std::uint32_t> strip;
+    const std::size_t rowLength = std::size_t(columns);
+
+    // The rind faces, turn t as rows (2t, 2t+1), upper edge first. Drawn so,
+    // the outer face turns its front to the outside of the fruit; the inner
+    // face is turned over to face the fruit, the way its normals point.
+    const auto rindFace = [&](auto index, bool reversed, const char* name) {
+        FaceGroup group{name, {}};
+        strip.clear();
+        for (std::int32_t i = 0; i <= 2 * e; i += 2)
+            for (std::int32_t j = 0; j <= d; ++j) {
+                strip.push_back(index(i, j));
+                strip.push_back(index(i + 1, j));
+            }
+        cutter.add(strip, rowLength, reversed, group);
+        mesh.groups.push_back(std::move(group));
+    };
+    rindFace(outer, false, "outer_rind");
+    rindFace(inner, true, "inner_rind");
+
+    // The cut faces, inner then outer point along a row. Drawn so they face
+    // the top pole: right for the upper edge of a turn (even rows), turned
+    // over for its lower edge (odd rows), so that each faces out of its turn.
+    FaceGroup edges{"cut_edges", {}};
+    for (const std::int32_t first : {1, 2}) {
+        strip.clear();
+        for (std::int32_t i = first; i <= 2 * e - 2 + first; i += 2)
+            for (std::int32_t j = 0; j <= d; ++j) {
+                strip.push_back(inner(i, j));
+                strip.push_back(outer(i, j));
+            }
+        cutter.add(strip, rowLength, first == 1, edges);
+    }
+    mesh.groups.push_back(std::move(edges));
+
+    // The fruit body, one strip per row pair, facing out as drawn.
+    FaceGroup body{"fruit_body", {}};
+    for (std::int32_t i = 0; i <= e; ++i) {
+        strip.clear();
+        for (std::int32_t j = 0; j <= d; ++j) {
+            strip.push_back(fruit(i, j));
+            strip.push_back(fruit(i + 1, j));
+        }
+        cutter.add(strip, rowLength, false, body);
+    }
+    mesh.groups.push_back(std::move(body));
+    return true;
+}
