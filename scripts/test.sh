@@ -8,7 +8,8 @@ cd "$root"
 
 scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
-    xvfb xdotool imagemagick x11-utils assimp-utils man-db
+    xvfb xdotool imagemagick x11-utils assimp-utils man-db \
+    clang libclang-rt-14-dev valgrind
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -22,3 +23,6 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON >/dev
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+echo "== key-sequence fuzzer (bounded) =="
+scripts/fuzz.sh 60

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the key-sequence fuzzer with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) in build-fuzz and runs it for a bounded time.
+#
+#   scripts/fuzz.sh [seconds]      default 60
+#
+# The fuzzer starts from a copy of fuzz/corpus in a temporary directory, so
+# the inputs it discovers never land in the repository. On a crash or a
+# broken invariant it stops, keeps the reproducer (crash-*) and that copy in
+# the directory it names, and this script exits non-zero. Reproduce with
+#   build-fuzz/fuzz/key_sequence_fuzz path/to/crash-file
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 [seconds]" >&2; exit 2; }
+
+command -v clang++ >/dev/null 2>&1 || { echo "clang++ is not installed" >&2; exit 2; }
+
+build="$root/build-fuzz"
+# libFuzzer comes with clang only; the fuzz target is not defined otherwise.
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target key_sequence_fuzz -j "$(nproc 2>/dev/null || echo 2)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-fuzz.XXXXXX")
+mkdir "$work/corpus"
+cp "$root"/fuzz/corpus/* "$work/corpus/"
+
+status=0
+(
+    cd "$work"
+    # An input is read as at most 64 keys (see keySequenceFuzz.cpp), so
+    # longer ones would only repeat work. Every grid entry is a heap block of
+    # its own, and AddressSanitizer records a stack trace for each allocation
+    # and release: shorter traces make a rebuild about twice as cheap. Run a
+    # reproducer by hand for full traces.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=4} \
+    "$build/fuzz/key_sequence_fuzz" -max_total_time="$seconds" -max_len=64 \
+        -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 corpus
+) || status=$?
+
+if [ "$status" -ne 0 ]; then
+    echo "fuzzer failed (status $status); reproducer and corpus kept in $work" >&2
+    exit 1
+fi
+rm -rf "$work"
+echo "fuzzer ran ${seconds} s without a failure"
