@@ -37,6 +37,7 @@
 #include "mesh/peelMesh.h"
 #include "render/display.h"
 #include "sceneInvariants.h"
+#include "sceneStateGuard.h"
 
 namespace {
 
@@ -66,69 +67,15 @@ unsigned char characterFor(unsigned char byte)
 const int specialKeys[8] = {GLUT_KEY_LEFT,   GLUT_KEY_UP,      GLUT_KEY_RIGHT, GLUT_KEY_DOWN,
                             GLUT_KEY_F1,     GLUT_KEY_PAGE_UP, GLUT_KEY_HOME,  GLUT_KEY_INSERT};
 
-// Everything a key or a frame can change, so that each input starts from the
-// same state however the previous one left it.
-struct Settings {
-    float radiusX, radiusY, radiusZ;
-    std::int32_t bandCount, sliceCount, peeledTurns, peelStep, flipPattern;
-    std::uint32_t stripPrimitive, polygonMode;
-    std::int32_t flatShading, light0On, light1On, centreLightMode, animating;
-    float angleX, angleY, spinSpeedX, spinSpeedY;
-    std::int32_t spinDirX, spinDirY, spinDirFreeX, spinDirFreeY;
-    float lift, coneSag, coneBase;
+// True when the grids built for one set of settings are also those of the other.
+bool sameMesh(const SceneSettings& a, const SceneSettings& b)
+{
+    return a.radiusX == b.radiusX && a.radiusY == b.radiusY && a.radiusZ == b.radiusZ &&
+           a.bandCount == b.bandCount && a.sliceCount == b.sliceCount &&
+           a.peeledTurns == b.peeledTurns && a.flipPattern == b.flipPattern;
+}
 
-    static Settings capture()
-    {
-        return Settings{::radiusX,        ::radiusY,      ::radiusZ,      ::bandCount,
-                        ::sliceCount,     ::peeledTurns,  ::peelStep,     ::flipPattern,
-                        ::stripPrimitive, ::polygonMode,  ::flatShading,  ::light0On,
-                        ::light1On,       ::centreLightMode, ::animating, ::angleX,
-                        ::angleY,         ::spinSpeedX,   ::spinSpeedY,   ::spinDirX,
-                        ::spinDirY,       ::spinDirFreeX, ::spinDirFreeY, ::lift,
-                        ::coneSag,        ::coneBase};
-    }
-
-    // True when the grids built for `other` are also the grids for this.
-    bool sameMesh(const Settings& other) const
-    {
-        return radiusX == other.radiusX && radiusY == other.radiusY &&
-               radiusZ == other.radiusZ && bandCount == other.bandCount &&
-               sliceCount == other.sliceCount && peeledTurns == other.peeledTurns &&
-               flipPattern == other.flipPattern;
-    }
-
-    void apply() const
-    {
-        ::radiusX = radiusX;
-        ::radiusY = radiusY;
-        ::radiusZ = radiusZ;
-        ::bandCount = bandCount;
-        ::sliceCount = sliceCount;
-        ::peeledTurns = peeledTurns;
-        ::peelStep = peelStep;
-        ::flipPattern = flipPattern;
-        ::stripPrimitive = stripPrimitive;
-        ::polygonMode = polygonMode;
-        ::flatShading = flatShading;
-        ::light0On = light0On;
-        ::light1On = light1On;
-        ::centreLightMode = centreLightMode;
-        ::animating = animating;
-        ::angleX = angleX;
-        ::angleY = angleY;
-        ::spinSpeedX = spinSpeedX;
-        ::spinSpeedY = spinSpeedY;
-        ::spinDirX = spinDirX;
-        ::spinDirY = spinDirY;
-        ::spinDirFreeX = spinDirFreeX;
-        ::spinDirFreeY = spinDirFreeY;
-        ::lift = lift;
-        ::coneSag = coneSag;
-        ::coneBase = coneBase;
-    }
-};
-
-Settings startUp;
+SceneSettings startUp;
 
 void rebuildFromState()
 {
@@ -139,7 +86,7 @@ void rebuildFromState()
 // left a different mesh, since the rebuild is most of an input's cost.
 void resetToStartUp()
 {
-    const bool rebuild = !Settings::capture().sameMesh(startUp);
+    const bool rebuild = !sameMesh(SceneSettings::capture(), startUp);
     startUp.apply();
     if (rebuild) {
         rebuildFromState();
@@ -173,7 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     // Calls are counted but not kept: nothing grows from input to input.
     setGlRecording(false);
-    startUp = Settings::capture();
+    startUp = SceneSettings::capture();
     rebuildFromState();  // as main does before the first event
     const std::string initial = sceneStateViolations() + meshViolations();
     if (!initial.empty())
@@ -186,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     resetToStartUp();
     clearGlCalls();
 
-    Settings lastChecked = Settings::capture();
+    SceneSettings lastChecked = SceneSettings::capture();
     std::string keys;
     int growSlices = 0;
     int growBands = 0;
@@ -212,12 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // entry find something new only after one of those settings changed,
         // or, for the frame, while animating, when it advances the spin. The
         // limits and the grid sizes are checked after every key.
-        const bool meshChanged = !Settings::capture().sameMesh(lastChecked);
+        const bool meshChanged = !sameMesh(SceneSettings::capture(), lastChecked);
         if (meshChanged || animating == 1)
             display();
         std::string broken = sceneStateViolations();
         broken += meshChanged ? meshViolations() : meshSizeViolations();
-        lastChecked = Settings::capture();
+        lastChecked = SceneSettings::capture();
         if (!broken.empty())
             fail(broken, keys);
     }

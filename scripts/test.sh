@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests (also under
-# AddressSanitizer and UndefinedBehaviorSanitizer) and the end-to-end tests of
-# the real viewer in a virtual X display. Installs what is missing first.
+# Builds everything and runs every test: the unit tests and the end-to-end
+# tests of the real viewer and its tools in a virtual X display, the key
+# fuzzer for a bounded time, then the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer. Installs what is missing first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,11 +19,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== key-sequence fuzzer (bounded) =="
+scripts/fuzz.sh 60
+
 echo "== build and test (address and undefined-behaviour sanitizers) =="
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
-
-echo "== key-sequence fuzzer (bounded) =="
-scripts/fuzz.sh 60
