@@ -11,8 +11,7 @@
 // under the sanitizers).
 //
 // Memory is judged in two ways:
-//  - Live heap blocks, counted by replacing the global operator new and
-//    delete in this test binary. The grids are the only thing the keys and
+//  - Live heap blocks, counted by the test allocator (countingAllocator.h). The grids are the only thing the keys and
 //    frames allocate, and their blocks depend on the mesh size alone, so
 //    after warm-up every visit to one (bands, slices) size must find exactly
 //    the same number of live blocks. A single block lost per rebuild shows.
@@ -27,18 +26,17 @@
 #include <GL/glut.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <random>
 #include <string>
 #include <utility>
 
 #include "app/sceneState.h"
+#include "countingAllocator.h"
 #include "glRecorder.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
@@ -57,55 +55,6 @@
 #define ZORVEL_SOAK_UNDER_ASAN 0
 #endif
 
-// ---------------------------------------------------------------------------
-// Live heap blocks: every operator new adds one, every operator delete of a
-// block takes it away.
-
-namespace {
-std::atomic<long long> liveBlocks{0};
-
-void* countedAllocate(std::size_t size)
-{
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    ++liveBlocks;
-    return p;
-}
-
-void countedRelease(void* p) noexcept
-{
-    if (p == nullptr)
-        return;
-    --liveBlocks;
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { countedRelease(p); }
-void operator delete[](void* p) noexcept { countedRelease(p); }
-void operator delete(void* p, std::size_t) noexcept { countedRelease(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedRelease(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { countedRelease(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { countedRelease(p); }
 
 namespace {
 
@@ -288,7 +237,7 @@ TEST_F(SoakTest, RandomKeysKeepTheStateValidAndTheMemoryFlat)
         if (after.bands != before.bands || after.slices != before.slices)
             ++resizesAfterWarmUp;
 
-        const long long blocks = liveBlocks.load() - static_cast<long long>(blocksAtSize.size());
+        const long long blocks = liveHeapBlocks() - static_cast<long long>(blocksAtSize.size());
         const auto seen = blocksAtSize.emplace(std::make_pair(bandCount, sliceCount), blocks);
         ASSERT_EQ(seen.first->second, blocks)
             << "after key " << k << " (" << describe(key) << "): " << bandCount << " bands x "

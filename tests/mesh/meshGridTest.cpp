@@ -1,37 +1,9 @@
 // Grid layout, and that every rebuild releases the last grids whole.
 //
-// A counting operator new/delete in this binary tells how many heap blocks a
+// The test allocator (countingAllocator.h) tells how many heap blocks a
 // build allocates and how many stay alive after it.
-#include <cstdlib>
-#include <new>
-
+#include "countingAllocator.h"
 #include "meshTestSupport.h"
-
-namespace {
-long liveBlocks = 0;
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    ++liveBlocks;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-        std::abort();
-    return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept
-{
-    if (p != nullptr) {
-        --liveBlocks;
-        std::free(p);
-    }
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -74,9 +46,9 @@ TEST_F(MeshGridTest, FirstBuildAllocatesEveryEntryOnItsOwn)
     // Release whatever an earlier test built, so the build below is a first one.
     for (MeshGrid* grid : {&outerVerts, &outerNormals, &innerVerts, &innerNormals, &fruitVerts, &fruitNormals})
         *grid = {};
-    const long before = allocations;
+    const long long before = heapAllocations();
     build(0);
-    EXPECT_EQ(allocations - before, blocksOfBuild(36, 48));
+    EXPECT_EQ(heapAllocations() - before, blocksOfBuild(36, 48));
     // 1 + 74 + 74*49 blocks per rind grid, 1 + 38 + 38*49 per fruit grid.
     EXPECT_EQ(blocksOfBuild(36, 48), 4 * (1 + 74 + 74 * 49) + 2 * (1 + 38 + 38 * 49));
 }
@@ -84,24 +56,24 @@ TEST_F(MeshGridTest, FirstBuildAllocatesEveryEntryOnItsOwn)
 TEST_F(MeshGridTest, RebuildsWithChangingCountsAndTurnsLeakNothing)
 {
     build(0);
-    long previous = blocksOfBuild(36, 48);
+    long long previous = blocksOfBuild(36, 48);
     const struct {
         int turns, bands, slices;
     } builds[] = {{0, 39, 48}, {5, 39, 72}, {16, 36, 24}, {0, 3, 24}, {1, 6, 48}, {0, 36, 48}};
     for (const auto& b : builds) {
         SCOPED_TRACE(testing::Message() << b.turns << " turns, " << b.bands << "x" << b.slices);
-        const long before = liveBlocks;
+        const long long before = liveHeapBlocks();
         build(b.turns, 2.0f, 2.0f, 2.0f, b.slices, b.bands);
         // The old grids went whole, the new ones stay.
-        const long now = blocksOfBuild(b.bands, b.slices);
-        EXPECT_EQ(liveBlocks - before, now - previous);
+        const long long now = blocksOfBuild(b.bands, b.slices);
+        EXPECT_EQ(liveHeapBlocks() - before, now - previous);
         previous = now;
     }
     // Every peelable count of turns, built again and again at one size.
-    const long before = liveBlocks;
+    const long long before = liveHeapBlocks();
     for (int turns = 0; 2 * turns + 2 < 36; ++turns)
         build(turns);
-    EXPECT_EQ(liveBlocks, before);
+    EXPECT_EQ(liveHeapBlocks(), before);
 }
 
 TEST_F(MeshGridTest, EntriesAreDistinctBlocks)

@@ -2,63 +2,23 @@
 // state and hands numbers to GL, so that frames drawn continually from the
 // idle callback never touch the heap. Only the mesh rebuild allocates.
 //
-// This binary replaces the global operator new and delete with counting
-// versions. The recording GL stand-in stores calls in a vector, which would
+// This binary counts heap blocks with the test allocator (countingAllocator.h). The recording GL stand-in stores calls in a vector, which would
 // allocate, so recording is switched off around the frames: the stand-in
 // then only counts the calls.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <ostream>
 #include <string>
 
 #include "app/sceneState.h"
+#include "countingAllocator.h"
 #include "glRecorder.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
 #include "sceneStateGuard.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-
-void* countedAllocate(std::size_t size)
-{
-    ++allocations;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -76,10 +36,10 @@ FrameCost drawFrames(int frames)
 {
     setGlRecording(false);
     clearGlCalls();
-    const long long before = allocations.load();
+    const long long before = heapAllocations();
     for (int i = 0; i < frames; ++i)
         display();
-    const FrameCost cost{allocations.load() - before, glCallCount()};
+    const FrameCost cost{heapAllocations() - before, glCallCount()};
     setGlRecording(true);
     return cost;
 }
@@ -89,9 +49,9 @@ FrameCost drawFrames(int frames)
 TEST(DisplayAllocation, RebuildAllocationsAreCounted)
 {
     SceneStateGuard guard;
-    const long long before = allocations.load();
+    const long long before = heapAllocations();
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    EXPECT_GT(allocations.load() - before, 0);
+    EXPECT_GT(heapAllocations() - before, 0);
 }
 
 // A scene set up through the settings before the mesh is built.
