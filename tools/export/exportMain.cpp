@@ -13,6 +13,7 @@
 
 #include "app/heapTuning.h"
 #include "app/sceneState.h"
+#include "commandLine.h"
 #include "keySequence.h"
 #include "mesh/peelMesh.h"
 #include "meshFiles.h"
@@ -98,23 +99,9 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
             options.help = true;
             continue;
         }
-        const std::size_t equals = arg.find('=');
-        const bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
-        const std::string name = inlineValue ? arg.substr(0, equals) : arg;
-        if (name != "--keys" && name != "--output" && name != "--format") {
-            error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "' (see --help)"
-                                           : "unexpected argument '" + arg + "' (see --help)";
+        std::string name, value;
+        if (!readOption(argc, argv, i, {"--keys", "--output", "--format"}, name, value, error))
             return false;
-        }
-        std::string value;
-        if (inlineValue) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            error = "option " + name + " needs a value (see --help)";
-            return false;
-        }
 
         if (name == "--keys") {
             options.keys = value;

@@ -14,6 +14,7 @@
 #include "app/heapTuning.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
+#include "commandLine.h"
 #include "keySequence.h"
 #include "mesh/peelMesh.h"
 #include "offscreen.h"
@@ -110,23 +111,9 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
             options.help = true;
             continue;
         }
-        std::string value;
-        const std::size_t equals = arg.find('=');
-        const bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
-        const std::string name = inlineValue ? arg.substr(0, equals) : arg;
-        if (name != "--keys" && name != "--size" && name != "--output" && name != "--frames") {
-            error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "' (see --help)"
-                                           : "unexpected argument '" + arg + "' (see --help)";
+        std::string name, value;
+        if (!readOption(argc, argv, i, {"--keys", "--size", "--output", "--frames"}, name, value, error))
             return false;
-        }
-        if (inlineValue) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            error = "option " + name + " needs a value (see --help)";
-            return false;
-        }
 
         if (name == "--keys") {
             options.keys = value;

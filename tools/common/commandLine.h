@@ -1,0 +1,11 @@
+// The command-line options of the companion tools, read one at a time.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// Reads the option at argv[i], written "--name value" or "--name=value", and
+// leaves i on the last word it used. Returns false with a one-line error when
+// the word is not one of `names` or its value is missing.
+bool readOption(int argc, char** argv, int& i, std::initializer_list<const char*> names,
+                std::string& name, std::string& value, std::string& error);
