@@ -1,5 +1,7 @@
 #include "app/heapTuning.h"
 
+#include <cstdlib>  // any C library header: it defines __GLIBC__ on glibc
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
