@@ -28,24 +28,8 @@ if [ -z "${DISPLAY:-}" ]; then
     packages+=(xvfb xdotool imagemagick x11-utils)
 fi
 
-if command -v dpkg >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
-    missing=()
-    for p in "${packages[@]}"; do
-        dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed' || missing+=("$p")
-    done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        say "installing: ${missing[*]}"
-        if [ "$(id -u)" -eq 0 ]; then
-            as_root=()
-        elif command -v sudo >/dev/null 2>&1; then
-            as_root=(sudo)
-        else
-            die "missing packages (${missing[*]}) and neither root nor sudo to install them"
-        fi
-        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-            apt-get install -y -q --no-install-recommends "${missing[@]}"
-    fi
+if command -v apt-get >/dev/null 2>&1; then
+    "$repo/scripts/install-deps.sh" "${packages[@]}"
 else
     say "no apt-get here: make sure a C++17 compiler, CMake, freeglut, GLU and GL (and Xvfb, xdotool, ImageMagick without a display) are installed"
 fi
@@ -55,10 +39,6 @@ cmake -S "$repo" -B "$build" -DZORVEL_TESTS=OFF >/dev/null
 cmake --build "$build" --target zorvel-peel -j "$(nproc 2>/dev/null || echo 2)"
 viewer="$build/zorvel-peel"
 [ -x "$viewer" ] || die "the build did not produce $viewer"
-
-# Mesa's software renderer draws far more evenly when glibc does not trim and
-# re-grow the heap around its per-frame buffers.
-export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=1073741824}
 
 # --- 3a. A display is there: just run the viewer in it ---------------------------------
 if [ -n "${DISPLAY:-}" ]; then
