@@ -103,15 +103,16 @@ e2e_wait_pid_gone() {
     return 1
 }
 
-# Start a private Xvfb on the first free display from :110 upward and wait
-# until it answers. Sets DISPLAY (exported) and E2E_XVFB_PID.
+# e2e_start_xvfb [WxH]: start a private Xvfb (screen 1280x1024 unless given)
+# on the first free display from :110 upward and wait until it answers. Sets
+# DISPLAY (exported) and E2E_XVFB_PID.
 e2e_start_xvfb() {
-    local n tries
+    local screen=${1:-1280x1024} n tries
     for n in $(seq 110 160); do
         if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; then
             continue
         fi
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset \
             >"$E2E_DIR/xvfb-$n.log" 2>&1 &
         E2E_XVFB_PID=$!
         tries=0
@@ -125,7 +126,7 @@ e2e_start_xvfb() {
             if [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X${n}-lock")" = "$E2E_XVFB_PID" ] &&
                DISPLAY=":$n" timeout 5 xdpyinfo >/dev/null 2>&1; then
                 export DISPLAY=":$n"
-                e2e_log "Xvfb on $DISPLAY (pid $E2E_XVFB_PID)"
+                e2e_log "Xvfb $screen on $DISPLAY (pid $E2E_XVFB_PID)"
                 return 0
             fi
             sleep 0.1

@@ -24,38 +24,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-# A private Xvfb large enough for a 3000 x 2000 window (lib.sh's is 1280 x
-# 1024), found and owned in the same way as there.
-start_large_xvfb() {
-    local n tries
-    for n in $(seq 110 160); do
-        if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; then
-            continue
-        fi
-        Xvfb ":$n" -screen 0 3200x2200x24 -nolisten tcp -noreset >"$E2E_DIR/xvfb-$n.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        tries=0
-        while [ "$tries" -lt 100 ]; do
-            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-            if [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X${n}-lock")" = "$E2E_XVFB_PID" ] &&
-               DISPLAY=":$n" timeout 5 xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                e2e_log "Xvfb 3200x2200 on $DISPLAY (pid $E2E_XVFB_PID)"
-                return 0
-            fi
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        if kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
-            kill "$E2E_XVFB_PID" 2>/dev/null
-            e2e_wait_pid_gone "$E2E_XVFB_PID" 5 || kill -9 "$E2E_XVFB_PID" 2>/dev/null
-        fi
-        wait "$E2E_XVFB_PID" 2>/dev/null
-        E2E_XVFB_PID=""
-    done
-    e2e_fail "could not start a 3200x2200 Xvfb on any display from :110 to :160"
-}
-
 # window_size VAR: the window's current size as "W x H".
 window_size() {
     local _info _w _h
@@ -86,7 +54,7 @@ image_size() {
     printf -v "$1" '%s' "$_out"
 }
 
-start_large_xvfb
+e2e_start_xvfb 3200x2200  # large enough for a 3000 x 2000 window
 
 # --- Unknown arguments ---------------------------------------------------------
 VIEWER_OUT="$E2E_DIR/viewer.stdout"

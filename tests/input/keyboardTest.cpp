@@ -231,6 +231,15 @@ struct KeyCase {
 
 void fromStartUp() {}
 
+// From start-up, "U" and "u" both peel turn 0 onto the five-degree cone.
+void peelsTheFirstTurn(SceneSettings& s)
+{
+    s.peeledTurns = 1;
+    const Cone cone = tangentCone(2.0f, 1, 36);
+    s.coneSag = cone.sag;
+    s.coneBase = cone.base;
+}
+
 const std::vector<KeyCase>& keyCases()
 {
     static const std::vector<KeyCase> cases = {
@@ -340,21 +349,9 @@ const std::vector<KeyCase>& keyCases()
 
         // Keys that rebuild the mesh.
         {"U_peels_a_turn", 'U', fromStartUp,
-         [](SceneSettings& s) {
-             s.peeledTurns = 1;
-             const Cone cone = tangentCone(2.0f, 1, 36);
-             s.coneSag = cone.sag;
-             s.coneBase = cone.base;
-         },
-         FollowUp::rebuild, {}},
+         peelsTheFirstTurn, FollowUp::rebuild, {}},
         {"u_peels_a_turn", 'u', fromStartUp,
-         [](SceneSettings& s) {
-             s.peeledTurns = 1;
-             const Cone cone = tangentCone(2.0f, 1, 36);
-             s.coneSag = cone.sag;
-             s.coneBase = cone.base;
-         },
-         FollowUp::rebuild, {}},
+         peelsTheFirstTurn, FollowUp::rebuild, {}},
         {"D_lays_back_a_turn", 'D', [] { peeledTurns = 3; },
          [](SceneSettings& s) {
              s.peeledTurns = 2;
