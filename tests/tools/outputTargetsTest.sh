@@ -90,7 +90,7 @@ row() {
     shift 4
     rm -rf "$D" && mkdir "$D" || fail "cannot make $D"
     [ "$#" -eq 0 ] || "$@" || fail "$ROW: setup failed"
-    (cd "$D" && "$TOOL" "${ARGS[@]}" --output "$target" >"$work/stdout" 2>"$work/stderr")
+    (cd "$D" && "$TOOL" "${ARGS[@]}" "${EXTRA[@]}" --output "$target" >"$work/stdout" 2>"$work/stderr")
     got=$?
     [ "$got" -eq "$status" ] || fail "$ROW: exit status $got, expected $status; stderr: $(cat "$work/stderr")"
     if [ -n "$message" ]; then
@@ -108,6 +108,7 @@ row() {
 done_row() { ok "$ROW${1:+: $1}"; }
 
 # --- The table
+EXTRA=()   # more options for the rows that need them
 
 row "a new name" out 0 ""
 is_file "$D/out" 644
@@ -227,6 +228,22 @@ open(sys.argv[2], "wb").write(data)
     done_row
 else
     skip "a listening socket: no python3 to listen"
+fi
+
+# Several frames of a shot to a stream: one PNG after another (the frames
+# are alike without the spin), no numbered files beside it.
+if [ "$PROGRAM" = zorvel-peel-shot ]; then
+    EXTRA=(--frames 3)
+    row "three frames to standard output" - 0 ""
+    cat "$REF" "$REF" "$REF" | cmp -s - "$work/stdout" || fail "$ROW: standard output does not hold the three pictures"
+    left_in "$D"
+    done_row
+    row "three frames to /dev/null" /dev/null 0 ""
+    is_device /dev/null 1,3
+    stray=$(find /dev -maxdepth 1 -name 'null-*' -o -maxdepth 1 -name '.null*')
+    [ -z "$stray" ] || fail "$ROW: files made in /dev: $stray"
+    done_row
+    EXTRA=()
 fi
 
 echo "[outputTargetsTest] PASS ($PROGRAM)" >&2
