@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "app/heapTuning.h"
@@ -17,6 +18,9 @@
 int main(int argc, char** argv)
 {
     keepFreedHeapMemory();
+    // The prompt is all that goes to standard output; if whoever reads it has
+    // gone, the prompt is lost and the window stays, as with a closed output.
+    std::signal(SIGPIPE, SIG_IGN);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(10, 60);

@@ -5,7 +5,6 @@
 // viewer's own key handlers and writes the faces of the frame's strips. It
 // draws nothing: the few keys that draw a frame draw it into the no-op GL of
 // glStubs.cpp.
-#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -17,6 +16,7 @@
 #include "keySequence.h"
 #include "mesh/peelMesh.h"
 #include "meshFiles.h"
+#include "outputFile.h"
 #include "peelExport.h"
 
 namespace {
@@ -116,7 +116,13 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
             return false;
         }
     }
+    return true;
+}
 
+// The format named by --format, or else by the extension of --output; and
+// the default name when --output is not given.
+bool settleFormat(ExportOptions& options, std::string& error)
+{
     if (options.format == Format::unset) {
         options.format = options.output.empty() ? Format::obj : formatOfPath(options.output);
         if (options.format == Format::unset) {
@@ -144,13 +150,13 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
     const auto write = [&](std::FILE* file) {
         return ply ? writePly(file, mesh) : writeObj(file, mesh);
     };
-    if (!replaceFile(options.output, write, error))
+    if (!writeOutput(options.output, write, error))
         return fail(runFailure, error);
 
     std::fprintf(stderr,
                  "%s: wrote %s (%s): %zu vertices, %zu triangles; %zu triangles without area "
                  "left out\n",
-                 programName, options.output.c_str(), describeScene().c_str(),
+                 programName, outputName(options.output).c_str(), describeScene().c_str(),
                  mesh.positions.size(), mesh.triangleCount(), mesh.droppedTriangles);
     return 0;
 }
@@ -160,9 +166,6 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 int main(int argc, char** argv)
 {
     keepFreedHeapMemory();
-    // Past a file-size limit a write should fail and be reported, not end the
-    // process with the file half made.
-    std::signal(SIGXFSZ, SIG_IGN);
 
     ExportOptions options;
     std::string error;
@@ -172,6 +175,12 @@ int main(int argc, char** argv)
         std::fputs(usageText, stdout);
         return 0;
     }
+    // A directory is refused as what it is, before its name is read for a
+    // format.
+    if (!options.output.empty() && !checkOutputTarget(options.output, error))
+        return fail(runFailure, error);
+    if (!settleFormat(options, error))
+        return fail(usageFailure, error);
     std::vector<KeyPress> keys;
     if (!parseKeySequence(options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);

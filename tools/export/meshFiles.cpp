@@ -1,10 +1,5 @@
 #include "meshFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -158,51 +153,4 @@ bool writePly(std::FILE* file, const PeelExport& mesh)
                 out.littleEndian(index);  // below 2^31, checked when gathered
         }
     return out.finish();
-}
-
-bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                 std::string& error)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-
-    // A hidden name in the same directory, so that the rename stays within one
-    // file system and cannot half-happen.
-    std::string temporary = directory + "/." + name + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot create a file in " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
-    errno = 0;
-    bool written = write(file) && fsync(fd) == 0;
-    int reason = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        reason = errno;
-    }
-    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        reason = errno;
-    }
-    if (!written) {
-        error = "cannot write " + path + ": " + (reason ? std::strerror(reason) : "write failed");
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }

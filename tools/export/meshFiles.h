@@ -1,9 +1,7 @@
-// Writing a gathered peel mesh as Wavefront OBJ or binary PLY, and replacing
-// a file only once its new contents are complete.
+// Writing a gathered peel mesh as Wavefront OBJ or binary PLY.
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "peelExport.h"
@@ -21,9 +19,3 @@ bool writeObj(std::FILE* file, const PeelExport& mesh);
 // uchar count (3) and int indices. Groups follow each other in the face list;
 // the header's comments give their ranges. Returns false on a write error.
 bool writePly(std::FILE* file, const PeelExport& mesh);
-
-// Writes through write() into a new file next to path, then renames it over
-// path. On any failure the new file is removed, path is left as it was, and
-// error holds a one-line reason.
-bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                 std::string& error);

@@ -18,6 +18,7 @@
 #include "keySequence.h"
 #include "mesh/peelMesh.h"
 #include "offscreen.h"
+#include "outputFile.h"
 #include "pngFile.h"
 #include "render/display.h"
 #include "render/lighting.h"
@@ -155,10 +156,9 @@ std::string frameName(const std::string& path, long frame)
 }
 
 // Everything after the options: the GL context, the viewer's start-up, the
-// keys, the frames and the files. Pending files are the caller's, so that
-// they can be removed whatever way this ends.
-int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys,
-              std::vector<PendingPng>& pending)
+// keys, the frames and the files. Files still pending when this ends are
+// removed by the caller, whatever way it ends.
+int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
 {
     std::string error;
     OffscreenLimits limits{};
@@ -180,17 +180,24 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys,
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
     replayKeys(keys);
 
+    // Standard output, a device or a FIFO takes every frame in turn, one
+    // PNG after another; only files get numbered names.
+    const bool numbered = options.frames > 1 && !isStreamOutput(options.output);
     std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> png;
     for (long frame = 1; frame <= options.frames; ++frame) {
         display();
-        if (!readFrame(options.width, options.height, rgb, error))
+        if (!readFrame(options.width, options.height, rgb, error) ||
+            !encodePng(options.width, options.height, rgb, png, error))
             return fail(runFailure, error);
-        const std::string path =
-            options.frames == 1 ? options.output : frameName(options.output, frame);
-        if (!writePendingPng(path, options.width, options.height, rgb, pending, error))
+        const std::string path = numbered ? frameName(options.output, frame) : options.output;
+        const auto write = [&](std::FILE* file) {
+            return std::fwrite(png.data(), 1, png.size(), file) == png.size();
+        };
+        if (!stageOutput(path, write, error))
             return fail(runFailure, error);
     }
-    if (!commitPendingPngs(pending, error))
+    if (!commitOutputs(error))
         return fail(runFailure, error);
     return 0;
 }
@@ -213,15 +220,14 @@ int main(int argc, char** argv)
     if (!parseKeySequence(options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
-    std::vector<PendingPng> pending;
     int status = 0;
     try {
-        status = makeShots(options, keys, pending);
+        status = makeShots(options, keys);
     } catch (const std::bad_alloc&) {
         // Keys can ask for a mesh far larger than memory ("N*100000").
         status = fail(runFailure, "out of memory");
     }
-    discardPendingPngs(pending);
+    discardOutputs();
     closeOffscreen();
     return status;
 }

@@ -77,21 +77,23 @@ expect_failure 2 "--keys: '*' at position 1 follows no key" --keys '*3'
 expect_failure 2 "--keys: key code 27" --keys $'uu\e'
 
 # Outputs that cannot be written
-expect_failure 1 "cannot create a file in nowhere: No such file or directory" --output nowhere/mesh.obj
-expect_failure 1 "cannot create a file in afile: Not a directory" --output afile/mesh.ply
-expect_failure 1 "cannot write adir: Is a directory" --format obj --output adir
+expect_failure 1 "cannot write 'nowhere/mesh.obj': No such file or directory" --output nowhere/mesh.obj
+expect_failure 1 "cannot write 'afile/mesh.ply': Not a directory" --output afile/mesh.ply
+expect_failure 1 "cannot write 'adir': Is a directory" --format obj --output adir
+# A directory is refused as such, not for a name without an extension.
+expect_failure 1 "cannot write 'adir': Is a directory" --output adir
 # Past a file-size limit of 64 KiB the writes fail halfway through the mesh;
 # the earlier file of that name must survive whole.
 runner=(bash -c 'ulimit -f 64 && exec "$0" "$@"')
-expect_failure 1 "cannot write old.obj: File too large" --output old.obj
-expect_failure 1 "cannot write adir/mesh.ply: File too large" --output adir/mesh.ply
+expect_failure 1 "cannot write 'old.obj': File too large" --output old.obj
+expect_failure 1 "cannot write 'adir/mesh.ply': File too large" --output adir/mesh.ply
 runner=()
 if [ "$(id -u)" -ne 0 ]; then
     # (root writes into read-only directories all the same)
     fresh_dir
     chmod a-w "$work/case/adir"
     (cd "$work/case" && "$EXPORT" --output adir/mesh.obj >/dev/null 2>"$work/err") && fail "wrote into a read-only directory"
-    grep -qF "cannot create a file in adir: Permission denied" "$work/err" || fail "read-only directory: $(cat "$work/err")"
+    grep -qF "cannot write 'adir/mesh.obj': Permission denied" "$work/err" || fail "read-only directory: $(cat "$work/err")"
 fi
 
 # And a run that works replaces the earlier file, with nothing else left.

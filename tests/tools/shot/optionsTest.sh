@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the options do when they are right: the default file, the picture's
 # size and projection, numbered frames of the animation, and files that
-# replace earlier ones whole, with the user's usual permissions.
+# replace earlier ones whole, keeping their permissions.
 #
 # Usage: bash optionsTest.sh path/to/zorvel-peel-shot
 
@@ -95,17 +95,23 @@ in_fresh_dir "$SHOT" --keys "$tilt" --frames 2 --output still 2>"$work/err" || f
 cmp -s "$work/case/still-0001" "$work/case/still-0002" || fail "without 'a' the frames should be identical"
 ok "--frames 2 without 'a': identical frames, numbered at the end of a name without extension"
 
-# --- An existing file is replaced; the new one has the usual permissions
+# --- A new file has the usual permissions; an existing one is replaced whole
+# and keeps its own
 for mask in 022 077; do
-    rm -rf "$work/case" && mkdir "$work/case" && echo "old" >"$work/case/shot.png" &&
-        chmod 0640 "$work/case/shot.png"
-    (cd "$work/case" && umask "$mask" && "$SHOT" --output shot.png) || fail "umask $mask: the shot failed"
-    [ "$("$IDENTIFY" -format '%m' "$work/case/shot.png")" = "PNG" ] || fail "umask $mask: shot.png was not replaced"
-    mode=$(stat -c '%a' "$work/case/shot.png")
+    rm -rf "$work/case" && mkdir "$work/case" && echo "old" >"$work/case/old.png" &&
+        chmod 0640 "$work/case/old.png"
+    (cd "$work/case" && umask "$mask" && "$SHOT" --output new.png && "$SHOT" --output old.png) ||
+        fail "umask $mask: the shot failed"
+    for name in new old; do
+        [ "$("$IDENTIFY" -format '%m' "$work/case/$name.png")" = "PNG" ] || fail "umask $mask: $name.png is no picture"
+    done
+    mode=$(stat -c '%a' "$work/case/new.png")
     expected=$(printf '%o' $((0666 & ~0$mask)))
-    [ "$mode" = "$expected" ] || fail "umask $mask: mode $mode, expected $expected"
-    [ "$(files_left)" = "shot.png " ] || fail "umask $mask: found $(files_left)"
+    [ "$mode" = "$expected" ] || fail "umask $mask: new file of mode $mode, expected $expected"
+    mode=$(stat -c '%a' "$work/case/old.png")
+    [ "$mode" = "640" ] || fail "umask $mask: replaced file of mode $mode, expected it to keep 640"
+    [ "$(files_left)" = "new.png old.png " ] || fail "umask $mask: found $(files_left)"
 done
-ok "an existing file is replaced, with mode 0666 less the umask"
+ok "a new file has mode 0666 less the umask; an existing file is replaced and keeps its mode"
 
 echo "[optionsTest] PASS" >&2
