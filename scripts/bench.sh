@@ -15,7 +15,7 @@ scripts/install-deps.sh build-essential cmake pkg-config libbenchmark-dev \
     xvfb x11-utils mesa-utils
 
 jobs=$(nproc 2>/dev/null || echo 2)
-build=build-bench
+build="build-bench"
 
 echo "== build ($build, Release) =="
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORVEL_TESTS=OFF >/dev/null
@@ -27,11 +27,11 @@ if awk '{ exit !($1 > 0.5) }' /proc/loadavg; then
     echo "warning: the machine is busy; timings will be noisy"
 fi
 
-# shellcheck source=lib/xvfb.sh
+# shellcheck source=SCRIPTDIR/lib/xvfb.sh
 source scripts/lib/xvfb.sh
 trap xvfb_stop EXIT
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb_start || exit 1
+    xvfb_start 1280x1024 || exit 1
 fi
 if command -v glxinfo >/dev/null 2>&1; then
     glxinfo -B 2>/dev/null | grep -E 'OpenGL renderer|compatibility profile version' || true

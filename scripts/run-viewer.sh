@@ -47,7 +47,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # --- 3b. No display: a private Xvfb ----------------------------------------------
-# shellcheck source=lib/xvfb.sh
+# shellcheck source=SCRIPTDIR/lib/xvfb.sh
 source "$repo/scripts/lib/xvfb.sh"
 viewer_pid=""
 cleanup() {

@@ -26,7 +26,7 @@ stop_child() {
     for ((i = 0; i < 100; i++)); do
         kill -0 "$pid" 2>/dev/null || break
         state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
-        [ -n "$state" ] && [ "$state" != Z ] || break
+        if [ -z "$state" ] || [ "$state" = Z ]; then break; fi   # gone, or a zombie
         sleep 0.05
     done
     kill -9 "$pid" 2>/dev/null || true

@@ -18,7 +18,7 @@
 set -u
 
 # The private Xvfb (xvfb_start, xvfb_stop) and stop_child, shared with scripts/.
-# shellcheck source=../../scripts/lib/xvfb.sh
+# shellcheck source=SCRIPTDIR/../../scripts/lib/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 
 E2E_XVFB_PID=""
