@@ -75,7 +75,8 @@ bool sameMesh(const SceneSettings& a, const SceneSettings& b)
            a.peeledTurns == b.peeledTurns && a.flipPattern == b.flipPattern;
 }
 
-SceneSettings startUp;
+// The settings as the program starts, taken before the first input.
+const SceneSettings& startUp = SceneSettings::startUp();
 
 void rebuildFromState()
 {
@@ -120,7 +121,6 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     // Calls are counted but not kept: nothing grows from input to input.
     setGlRecording(false);
-    startUp = SceneSettings::capture();
     rebuildFromState();  // as main does before the first event
     const std::string initial = sceneStateViolations() + meshViolations();
     if (!initial.empty())

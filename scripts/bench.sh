@@ -15,10 +15,10 @@ scripts/install-deps.sh build-essential cmake pkg-config libbenchmark-dev \
     xvfb x11-utils mesa-utils
 
 jobs=$(nproc 2>/dev/null || echo 2)
-build=build-bench
+build="build-bench"
 
 echo "== build ($build, Release) =="
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORVEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target rebuild_bench frame_bench >/dev/null
 
 echo "== machine =="
@@ -27,29 +27,11 @@ if awk '{ exit !($1 > 0.5) }' /proc/loadavg; then
     echo "warning: the machine is busy; timings will be noisy"
 fi
 
-xvfb_pid=""
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
-
+# shellcheck source=SCRIPTDIR/lib/xvfb.sh
+source scripts/lib/xvfb.sh
+trap xvfb_stop EXIT
 if [ -z "${DISPLAY:-}" ]; then
-    number=90
-    while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
-        number=$((number + 1))
-    done
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$number"
-    for _ in $(seq 100); do
-        xdpyinfo >/dev/null 2>&1 && break
-        kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-        sleep 0.1
-    done
-    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not answer" >&2; exit 1; }
+    xvfb_start 1280x1024 || exit 1
 fi
 if command -v glxinfo >/dev/null 2>&1; then
     glxinfo -B 2>/dev/null | grep -E 'OpenGL renderer|compatibility profile version' || true

@@ -14,11 +14,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 [seconds]" >&2; exit 2; }
 
-command -v clang++ >/dev/null 2>&1 || { echo "clang++ is not installed" >&2; exit 2; }
+# libFuzzer comes with clang only (its runtime with libclang-rt); the fuzz
+# target is not defined otherwise.
+"$root/scripts/install-deps.sh" build-essential cmake pkg-config clang libclang-rt-14-dev \
+    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
 
 build="$root/build-fuzz"
-# libFuzzer comes with clang only; the fuzz target is not defined otherwise.
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZORVEL_TESTS=OFF >/dev/null
 cmake --build "$build" --target key_sequence_fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-fuzz.XXXXXX")

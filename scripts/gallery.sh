@@ -4,7 +4,9 @@
 # Markdown table of the pictures and their keys for the README.
 #
 # Usage: scripts/gallery.sh [path/to/zorvel-peel-shot]
-# Without a path the tool is built in build/ first.
+# Without a path the packages it needs are installed when missing and the
+# tool is built in build/ first (without the tests, as scripts/run-viewer.sh
+# does; scripts/test.sh turns them on again).
 #
 # The keys are written as the shot tool reads them: one character per key,
 # <Up> <Down> <Left> <Right> for the arrows, KEY*N for N presses. A tilt is
@@ -15,7 +17,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 shot=${1:-}
 if [ -z "$shot" ]; then
-    cmake -S "$root" -B "$root/build" >/dev/null
+    "$root/scripts/install-deps.sh" build-essential cmake pkg-config \
+        freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev
+    cmake -S "$root" -B "$root/build" -DZORVEL_TESTS=OFF >/dev/null
     cmake --build "$root/build" --target zorvel-peel-shot -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
     shot=$root/build/tools/shot/zorvel-peel-shot
 fi

@@ -47,50 +47,20 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # --- 3b. No display: a private Xvfb ----------------------------------------------
-xvfb_pid=""
+# shellcheck source=SCRIPTDIR/lib/xvfb.sh
+source "$repo/scripts/lib/xvfb.sh"
 viewer_pid=""
-# Stop a child by its process id and collect it, with a bounded wait.
-stop_child() {
-    local pid=$1
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || echo gone)" = Z ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 cleanup() {
     [ -z "$viewer_pid" ] || stop_child "$viewer_pid"
-    [ -z "$xvfb_pid" ] || stop_child "$xvfb_pid"
+    xvfb_stop
 }
 trap cleanup EXIT
 trap 'say "interrupted"; exit 130' INT
 trap 'exit 143' TERM
 
-display=""
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do                       # up to about 10 s
-        kill -0 "$xvfb_pid" 2>/dev/null || break  # that number was taken
-        if [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X${n}-lock")" = "$xvfb_pid" ] &&
-           DISPLAY=":$n" timeout 5 xdpyinfo >/dev/null 2>&1; then
-            display=":$n"
-            break
-        fi
-        sleep 0.1
-    done
-    [ -n "$display" ] && break
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-done
-[ -n "$display" ] || die "could not start Xvfb (see $build/xvfb.log)"
-export DISPLAY=$display
-say "virtual display $DISPLAY (Xvfb pid $xvfb_pid)"
+: >"$build/xvfb.log"
+xvfb_start 1280x1024 "$build/xvfb.log" || die "could not start Xvfb (see $build/xvfb.log)"
+say "virtual display $DISPLAY (Xvfb pid $XVFB_PID)"
 
 "$viewer" "$@" &
 viewer_pid=$!

@@ -11,15 +11,18 @@
 #
 # Without an argument the viewer is built in build/ first. Each picture comes
 # from a fresh viewer in a private virtual X display (Xvfb), driven by keys
-# sent to its window; needs Xvfb, xdotool, x11-utils and ImageMagick.
-# Works from any current directory.
+# sent to its window; needs Xvfb, xdotool, x11-utils and ImageMagick, which
+# are installed first when missing. Works from any current directory.
 
 set -u
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 docs="$repo/docs"
 
+"$repo/scripts/install-deps.sh" xvfb xdotool imagemagick x11-utils libgl1-mesa-dri || exit 2
 viewer=${1:-}
 if [ -z "$viewer" ]; then
+    "$repo/scripts/install-deps.sh" build-essential cmake freeglut3-dev libglu1-mesa-dev \
+        libgl1-mesa-dev || exit 2
     cmake -S "$repo" -B "$repo/build" -DZORVEL_TESTS=OFF >/dev/null || exit 2
     cmake --build "$repo/build" --target zorvel-peel -j 2 >/dev/null || exit 2
     viewer="$repo/build/zorvel-peel"

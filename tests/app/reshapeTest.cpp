@@ -2,6 +2,8 @@
 // degree vertical view from 1 to 30 units, with the window's aspect ratio.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/reshape.h"
 #include "frameHelpers.h"
 
@@ -12,6 +14,12 @@ struct ReshapeCase {
     int height;
     double aspect;  // worked out by hand from the window's size
 };
+
+// How ctest and gtest name a case's value.
+void PrintTo(const ReshapeCase& c, std::ostream* out)
+{
+    *out << c.width << " x " << c.height << ", aspect " << c.aspect;
+}
 
 class ReshapeTable : public ::testing::TestWithParam<ReshapeCase> {};
 

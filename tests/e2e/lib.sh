@@ -17,6 +17,10 @@
 
 set -u
 
+# The private Xvfb (xvfb_start, xvfb_stop) and stop_child, shared with scripts/.
+# shellcheck source=SCRIPTDIR/../../scripts/lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
+
 E2E_XVFB_PID=""
 VIEWER_PID=""
 VIEWER_WIN=""
@@ -52,15 +56,13 @@ e2e_pass() {
 # e2e_stop_child PID: end a process this script started and collect it, so
 # that it leaves no zombie behind; bounded.
 e2e_stop_child() {
-    kill "$1" 2>/dev/null || true
-    e2e_wait_pid_gone "$1" 5 || kill -9 "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
+    stop_child "$1"
 }
 
 e2e_cleanup() {
     local status=$?
     [ -z "$VIEWER_PID" ] || e2e_stop_child "$VIEWER_PID"
-    [ -z "$E2E_XVFB_PID" ] || e2e_stop_child "$E2E_XVFB_PID"
+    xvfb_stop
     if [ -n "$E2E_DIR" ] && [ -d "$E2E_DIR" ]; then
         if [ "$status" -ne 0 ] || [ "$E2E_FAILED" -ne 0 ] || [ -n "${E2E_KEEP:-}" ]; then
             printf '[%s] screenshots and logs kept in %s\n' "$(basename "$0" .sh)" "$E2E_DIR" >&2
@@ -104,38 +106,13 @@ e2e_wait_pid_gone() {
 }
 
 # e2e_start_xvfb [WxH]: start a private Xvfb (screen 1280x1024 unless given)
-# on the first free display from :110 upward and wait until it answers. Sets
-# DISPLAY (exported) and E2E_XVFB_PID.
+# and wait until it answers (see scripts/lib/xvfb.sh). Sets DISPLAY
+# (exported) and E2E_XVFB_PID.
 e2e_start_xvfb() {
-    local screen=${1:-1280x1024} n tries
-    for n in $(seq 110 160); do
-        if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; then
-            continue
-        fi
-        Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset \
-            >"$E2E_DIR/xvfb-$n.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        tries=0
-        while [ "$tries" -lt 100 ]; do   # up to about 10 s
-            if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
-                break                    # lost a race for this number
-            fi
-            # The display must answer, and it must be ours: Xvfb writes its
-            # process id into the lock file, so a server that another test
-            # started on the same number at the same moment is not taken.
-            if [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X${n}-lock")" = "$E2E_XVFB_PID" ] &&
-               DISPLAY=":$n" timeout 5 xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                e2e_log "Xvfb $screen on $DISPLAY (pid $E2E_XVFB_PID)"
-                return 0
-            fi
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        e2e_stop_child "$E2E_XVFB_PID"
-        E2E_XVFB_PID=""
-    done
-    e2e_fail "could not start Xvfb on any display from :110 to :160"
+    local screen=${1:-1280x1024}
+    xvfb_start "$screen" "$E2E_DIR/xvfb.log" || e2e_fail "could not start Xvfb (see $E2E_DIR/xvfb.log)"
+    E2E_XVFB_PID=$XVFB_PID
+    e2e_log "Xvfb $screen on $DISPLAY (pid $E2E_XVFB_PID)"
 }
 
 # Start the viewer with its standard output in VIEWER_OUT, find its window

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,12 @@ const std::vector<KeyCase>& keyCases()
          [](SceneSettings& s) { s.lift = 0.75f + 0.1f; }, FollowUp::none, {}},
     };
     return cases;
+}
+
+// How ctest and gtest name a case's value: the key pressed.
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << "key '" << c.key << "'";
 }
 
 class KeyTable : public ::testing::TestWithParam<KeyCase> {

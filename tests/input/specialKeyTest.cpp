@@ -9,6 +9,7 @@
 #include <GL/glut.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,22 @@ const std::vector<ArrowCase>& arrowCases()
         {"speed_up_at_the_cap_changes_nothing", kRight, false, {+1, 0, 20.4f}, {+1, 0, 20.4f}},
     };
     return cases;
+}
+
+// How ctest and gtest name a case's value: the arrow and its axis before and after.
+void PrintTo(const AxisState& s, std::ostream* out)
+{
+    *out << "dir " << (s.dir > 0 ? "+1" : "-1") << (s.free ? " free" : " chosen") << " speed "
+         << s.speed;
+}
+
+void PrintTo(const ArrowCase& c, std::ostream* out)
+{
+    static const char* const names[] = {"Left", "Up", "Right", "Down"};
+    *out << (c.key >= kLeft && c.key <= kDown ? names[c.key - kLeft] : "arrow?") << ": ";
+    PrintTo(c.before, out);
+    *out << " -> ";
+    PrintTo(c.after, out);
 }
 
 class ArrowTable : public ::testing::TestWithParam<ArrowCase> {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,13 @@ struct SpinCase {
     float speedY;
     float endY;
 };
+
+// How ctest and gtest name a case's value: start, signed step and end per axis.
+void PrintTo(const SpinCase& c, std::ostream* out)
+{
+    *out << "x " << c.startX << (c.dirX > 0 ? " +" : " -") << c.speedX << " -> " << c.endX
+         << ", y " << c.startY << (c.dirY > 0 ? " +" : " -") << c.speedY << " -> " << c.endY;
+}
 
 class SpinStep : public ::testing::TestWithParam<SpinCase> {
 protected:

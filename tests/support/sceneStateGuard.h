@@ -28,32 +28,11 @@ struct SceneSettings {
     std::int32_t spinDirX, spinDirY, spinDirFreeX, spinDirFreeY;
     float lift, coneSag, coneBase;
 
-    // The values the viewer starts with, written out here rather than read
-    // from the program, so a changed default shows up as a failing test.
-    static SceneSettings startUp()
-    {
-        SceneSettings s{};
-        s.radiusX = s.radiusY = s.radiusZ = 2.0f;
-        s.bandCount = 36;
-        s.sliceCount = 48;
-        s.peeledTurns = 0;
-        s.peelStep = 1;
-        s.flipPattern = 0;
-        s.stripPrimitive = 0x0008;  // GL_QUAD_STRIP
-        s.polygonMode = 0x1B02;     // GL_FILL
-        s.flatShading = 0;
-        s.light0On = s.light1On = 1;
-        s.centreLightMode = 0;
-        s.animating = 0;
-        s.angleX = s.angleY = 0.0f;
-        s.spinSpeedX = s.spinSpeedY = 0.2f;
-        s.spinDirX = s.spinDirY = +1;
-        s.spinDirFreeX = s.spinDirFreeY = 1;
-        s.lift = 0.0f;
-        s.coneSag = 0.0f;
-        s.coneBase = 2.0f;
-        return s;
-    }
+    // The values the viewer itself starts with: a copy of the settings taken
+    // once while the process starts, before any test or guard has changed
+    // them (defined below). Whether those values are the right defaults is
+    // the defaults test's business (tests/app/defaultsTest.cpp).
+    static const SceneSettings& startUp();
 
     static SceneSettings capture()
     {
@@ -120,6 +99,11 @@ struct SceneSettings {
 
 namespace sceneStateDetail {
 
+// The settings hold constants from static initialisation on, so this copy,
+// made during dynamic initialisation (before main), sees exactly what the
+// program starts with; nothing writes the settings before main.
+inline const SceneSettings startUpSnapshot = SceneSettings::capture();
+
 // Within four units in the last place, so that a sum the compiler keeps in a
 // wider register for one more step still matches; 0.0 matches only 0.0.
 inline bool closeFloats(float expected, float actual, float tolerance)
@@ -132,6 +116,11 @@ inline bool closeFloats(float expected, float actual, float tolerance)
 }
 
 }  // namespace sceneStateDetail
+
+inline const SceneSettings& SceneSettings::startUp()
+{
+    return sceneStateDetail::startUpSnapshot;
+}
 
 // Every setting that differs, one per line; empty when all agree. Integers
 // and enumerants must match exactly, floats within a few ulp; the two cone
