@@ -27,7 +27,7 @@ constexpr std::int32_t lightCount = 8;
 struct FixedFunctionState {
     MatrixStack modelview;
     MatrixStack projection;
-    MatrixStack* matrixMode = &modelview;
+    bool projectionMode = false;  // which stack the matrix calls change
     Mat3 normalMatrix = identityNormalMatrix();
     bool normalMatrixStale = false;
 
@@ -61,11 +61,13 @@ struct FixedFunctionState {
 
 FixedFunctionState state;
 
+MatrixStack& currentStack() { return state.projectionMode ? state.projection : state.modelview; }
+
 // Any change of the modelview matrix: the normal matrix is worked out again
 // at the next vertex that needs it.
 void modelviewChanged()
 {
-    if (state.matrixMode == &state.modelview)
+    if (!state.projectionMode)
         state.normalMatrixStale = true;
 }
 
@@ -155,35 +157,33 @@ void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { state.colour = {red, 
 
 void glMatrixMode(GLenum mode)
 {
-    if (mode == GL_MODELVIEW)
-        state.matrixMode = &state.modelview;
-    else if (mode == GL_PROJECTION)
-        state.matrixMode = &state.projection;
+    if (mode == GL_MODELVIEW || mode == GL_PROJECTION)
+        state.projectionMode = mode == GL_PROJECTION;
 }
 
 void glLoadIdentity()
 {
-    currentMatrix(*state.matrixMode) = identityMatrix();
+    currentMatrix(currentStack()) = identityMatrix();
     modelviewChanged();
 }
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
-    multiplyCurrentMatrix(*state.matrixMode, translationMatrix(x, y, z));
+    multiplyCurrentMatrix(currentStack(), translationMatrix(x, y, z));
     modelviewChanged();
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
-    multiplyCurrentMatrix(*state.matrixMode, rotationMatrix(angle, x, y, z));
+    multiplyCurrentMatrix(currentStack(), rotationMatrix(angle, x, y, z));
     modelviewChanged();
 }
 
-void glPushMatrix() { pushMatrix(*state.matrixMode); }
+void glPushMatrix() { pushMatrix(currentStack()); }
 
 void glPopMatrix()
 {
-    popMatrix(*state.matrixMode);
+    popMatrix(currentStack());
     modelviewChanged();
 }
 
@@ -192,7 +192,7 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
     Mat4 perspective;
     if (!perspectiveMatrix(fovy, aspect, zNear, zFar, perspective))
         return;
-    multiplyCurrentMatrix(*state.matrixMode, perspective);
+    multiplyCurrentMatrix(currentStack(), perspective);
     modelviewChanged();
 }
 
