@@ -1,0 +1,116 @@
+// What the page asks of the viewer, as plain C functions (page.js calls them
+// through ccall once main() has set everything up and returned to the
+// browser's event loop).
+//
+// The page puts its own thin callbacks in front of the viewer's: every key,
+// from the keyboard or from a button of the key table, is noted before it
+// reaches keyboard() or specialKey(), so that the page can give the address
+// of the view it shows; every frame is timed, for the frame-rate benchmark.
+// The viewer's own code stays as it is.
+#include <GL/glut.h>
+#include <emscripten/emscripten.h>
+#include <webgl/webgl1.h>
+#include <webgl/webgl2.h>
+
+#include <string>
+#include <vector>
+
+#include "input/keyboard.h"
+#include "input/specialKey.h"
+#include "keySequence.h"
+#include "render/display.h"
+
+namespace {
+
+std::vector<KeyPress> keysSoFar;  // replayed from the address, then pressed
+std::string text;                 // the last string handed to the page
+
+double displayMilliseconds = 0.0;
+std::int32_t displayCount = 0;
+bool ended = false;
+
+void noteKeyboard(unsigned char key, int x, int y)
+{
+    keysSoFar.push_back({false, key});
+    keyboard(key, x, y);
+}
+
+void noteSpecialKey(int key, int x, int y)
+{
+    keysSoFar.push_back({true, key});
+    specialKey(key, x, y);
+}
+
+void timedDisplay()
+{
+    if (ended)
+        return;
+    const double start = emscripten_get_now();
+    display();
+    displayMilliseconds += emscripten_get_now() - start;
+    ++displayCount;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Takes over the key and frame callbacks and replays the key sequence from
+// the page's address. Returns "" or, for a malformed sequence, the parser's
+// reason; then nothing of it is replayed.
+EMSCRIPTEN_KEEPALIVE const char* pageStart(const char* sequence)
+{
+    glutKeyboardFunc(noteKeyboard);
+    glutSpecialFunc(noteSpecialKey);
+    glutIdleFunc(timedDisplay);
+    glutDisplayFunc(timedDisplay);
+
+    std::vector<KeyPress> keys;
+    text.clear();
+    if (!parseKeySequence(sequence, keys, text))
+        return text.c_str();
+    replayKeys(keys);
+    keysSoFar = keys;
+    return "";
+}
+
+// A key from the page's key table: a character, or an arrow's GLUT code.
+EMSCRIPTEN_KEEPALIVE void pagePressKey(int code, int special)
+{
+    if (special)
+        noteSpecialKey(code, 0, 0);
+    else
+        noteKeyboard(static_cast<unsigned char>(code), 0, 0);
+}
+
+// The keys so far, repeats folded, in the key-sequence syntax.
+EMSCRIPTEN_KEEPALIVE const char* pageKeySequence()
+{
+    text = formatKeySequence(keysSoFar);
+    return text.c_str();
+}
+
+// Escape ends the viewer through exit(), which the browser's runtime turns
+// into an exception while the idle loop is still scheduled; the page calls
+// this from its exit handler so that no further frame is drawn (nor, when
+// animating, requested).
+EMSCRIPTEN_KEEPALIVE void pageStopFrames()
+{
+    ended = true;
+    glutIdleFunc(nullptr);
+}
+
+// Frames drawn and the time spent in display() (the viewer's frame and the
+// layer under it, up to handing the draws to WebGL), since the last reset.
+EMSCRIPTEN_KEEPALIVE std::int32_t pageFrameCount() { return displayCount; }
+EMSCRIPTEN_KEEPALIVE double pageDisplayMilliseconds() { return displayMilliseconds; }
+EMSCRIPTEN_KEEPALIVE void pageResetFrameTimes()
+{
+    displayCount = 0;
+    displayMilliseconds = 0.0;
+}
+
+// Waits until WebGL has finished every draw so far (for the benchmark).
+EMSCRIPTEN_KEEPALIVE void pageFinishDrawing() { emscripten_glFinish(); }
+
+}  // extern "C"
