@@ -8,8 +8,10 @@
 //                                       every other one turned back, so that all
 //                                       keep the first one's side up
 //   quad strip      v0 v1 v2 v3 ..      quads (v0,v1,v3,v2) (v2,v3,v5,v4) ..,
-//                                       each filled as the two triangles the triangle
-//                                       strip gives, split along its v1-v2 diagonal
+//                                       each filled as two triangles split along its
+//                                       v0-v3 diagonal, the one the desktop's GL
+//                                       driver fills it by: on a smooth quad the
+//                                       diagonal decides how the corner colours blend
 //
 // A flat polygon takes the colour of its last vertex: v(k+2) for triangle k,
 // v(2m+3) for quad m.
@@ -18,8 +20,7 @@
 #include <array>
 #include <cstdint>
 
-// Triangles in a triangle strip of count vertices (also the triangles a quad
-// strip of an even count fills).
+// Triangles in a triangle strip of count vertices.
 constexpr std::int32_t stripTriangleCount(std::int32_t count) { return count > 2 ? count - 2 : 0; }
 
 // Triangle k, counted from 0, with the corners in the order that decides its
@@ -37,11 +38,16 @@ constexpr std::int32_t stripTriangleProvokingVertex(std::int32_t k) { return k +
 constexpr std::int32_t quadStripQuadCount(std::int32_t count) { return count >= 4 ? count / 2 - 1 : 0; }
 
 // Quad m, counted from 0, its corners in order round the polygon: its
-// outline, and the order that decides its facing. Its triangles are strip
-// triangles 2m and 2m+1.
+// outline, and the order that decides its facing.
 constexpr std::array<std::int32_t, 4> quadStripQuad(std::int32_t m)
 {
     return {2 * m, 2 * m + 1, 2 * m + 3, 2 * m + 2};
+}
+
+// The two triangles that fill quad m, both on the diagonal v(2m)-v(2m+3).
+constexpr std::array<std::array<std::int32_t, 3>, 2> quadStripTriangles(std::int32_t m)
+{
+    return {{{2 * m + 2, 2 * m, 2 * m + 3}, {2 * m, 2 * m + 1, 2 * m + 3}}};
 }
 
 constexpr std::int32_t quadStripProvokingVertex(std::int32_t m) { return 2 * m + 3; }

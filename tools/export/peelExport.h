@@ -11,9 +11,9 @@
 //   cut_edges   passes 3 and 4, the cut faces along the odd, then the even rows
 //   fruit_body  pass 5
 //
-// A quad strip gives the same triangles as a triangle strip, each quad split
-// along its diagonal from its second vertex to its third. Triangles without
-// area are left out and counted.
+// Every strip is cut as a triangle strip, also when the frame draws quad
+// strips: the same surface, each quad split along its diagonal from its
+// second vertex to its third. Triangles without area are left out and counted.
 #pragma once
 
 #include <array>

@@ -19,7 +19,7 @@ struct StripPolygon {
 StripPolygon stripPolygon(StripKind kind, std::int32_t index)
 {
     if (kind == StripKind::quadStrip)
-        return {quadStripQuad(index), 4, {stripTriangle(2 * index), stripTriangle(2 * index + 1)}, 2,
+        return {quadStripQuad(index), 4, quadStripTriangles(index), 2,
                 quadStripProvokingVertex(index)};
     const std::array<std::int32_t, 3> t = stripTriangle(index);
     return {{t[0], t[1], t[2], 0}, 3, {t, t}, 1, stripTriangleProvokingVertex(index)};

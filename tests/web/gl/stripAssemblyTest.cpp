@@ -68,14 +68,16 @@ std::set<Edge> edges(const std::vector<DeviceVertex>& lines)
     return out;
 }
 
-// Both strips fill the same triangles, every other one turned back so all
-// run the same way round; a quad strip's last unpaired vertex is unused.
+// A triangle strip turns every other triangle back so all run the same way
+// round. A quad strip fills each quad on its other diagonal, v(2m)-v(2m+3);
+// its last unpaired vertex is unused.
 TEST(WebGlStripAssembly, StripsFillTrianglesInGlOrder)
 {
     const std::vector<int> expected = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
     EXPECT_EQ(positions(assemble(zigzag(6), StripKind::triangleStrip).triangles), expected);
-    EXPECT_EQ(positions(assemble(zigzag(6), StripKind::quadStrip).triangles), expected);
-    EXPECT_EQ(positions(assemble(zigzag(7), StripKind::quadStrip).triangles), expected);
+    const std::vector<int> quads = {2, 0, 3, 0, 1, 3, 4, 2, 5, 2, 3, 5};
+    EXPECT_EQ(positions(assemble(zigzag(6), StripKind::quadStrip).triangles), quads);
+    EXPECT_EQ(positions(assemble(zigzag(7), StripKind::quadStrip).triangles), quads);
     EXPECT_EQ(positions(assemble(zigzag(5), StripKind::triangleStrip).triangles),
               std::vector<int>(expected.begin(), expected.begin() + 9));
     for (int count : {0, 1, 2}) {
@@ -117,7 +119,7 @@ TEST(WebGlStripAssembly, FlatPolygonsTakeTheLastVertexColour)
     EXPECT_EQ(colours(assemble(zigzag(4), StripKind::quadStrip, true, PolygonFill::line).lines),
               std::vector<int>(8, 3));
     EXPECT_EQ(colours(assemble(zigzag(4), StripKind::quadStrip, false).triangles),
-              (std::vector<int>{0, 1, 2, 2, 1, 3}));
+              (std::vector<int>{2, 0, 3, 0, 1, 3}));
 }
 
 // Mirrored on the screen, the strip runs clockwise and shows its back: the
