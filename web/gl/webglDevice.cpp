@@ -11,7 +11,9 @@
 // The WebGL entry points are called by their emscripten_gl* names: the plain
 // gl* names belong to the fixed-function layer.
 #include "device.h"
+#include "webglDevice.h"
 
+#include <emscripten/emscripten.h>
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
@@ -43,6 +45,14 @@ struct FrameBuffer {
     GLuint buffer = 0;
     GLuint vertexArray = 0;
     std::int32_t capacity = 0;  // in vertices
+};
+
+double webglMilliseconds = 0.0;
+
+// Adds the time from its making to its end to the WebGL time.
+struct WebglTimer {
+    double start = emscripten_get_now();
+    ~WebglTimer() { webglMilliseconds += emscripten_get_now() - start; }
 };
 
 bool ready = false;
@@ -101,6 +111,7 @@ void draw(GLenum mode, const DeviceVertex* vertices, std::int32_t count)
     if (count <= 0)
         return;
     setUp();
+    const WebglTimer timer;
     FrameBuffer& frame = buffers[current];
     emscripten_glBindVertexArray(frame.vertexArray);
     emscripten_glBindBuffer(GL_ARRAY_BUFFER, frame.buffer);
@@ -123,9 +134,13 @@ void draw(GLenum mode, const DeviceVertex* vertices, std::int32_t count)
 
 }  // namespace
 
+double deviceWebglMilliseconds() { return webglMilliseconds; }
+void resetDeviceWebglMilliseconds() { webglMilliseconds = 0.0; }
+
 void deviceClear(bool colour, bool depth)
 {
     setUp();
+    const WebglTimer timer;
     // A clear starts a frame: switch to the other buffer.
     current = 1 - current;
     used = 0;

@@ -19,6 +19,7 @@
 #include "input/specialKey.h"
 #include "keySequence.h"
 #include "render/display.h"
+#include "webglDevice.h"
 
 namespace {
 
@@ -100,15 +101,21 @@ EMSCRIPTEN_KEEPALIVE void pageStopFrames()
     glutIdleFunc(nullptr);
 }
 
-// Frames drawn and the time spent in display() (the viewer's frame and the
-// layer under it, up to handing the draws to WebGL), since the last reset.
+// Frames drawn, the time spent in display() and the part of it spent inside
+// WebGL calls, since the last reset. The rest of display() is the page's own
+// work: the viewer's frame and the fixed-function layer, in WebAssembly.
 EMSCRIPTEN_KEEPALIVE std::int32_t pageFrameCount() { return displayCount; }
 EMSCRIPTEN_KEEPALIVE double pageDisplayMilliseconds() { return displayMilliseconds; }
+EMSCRIPTEN_KEEPALIVE double pageWebglMilliseconds() { return deviceWebglMilliseconds(); }
 EMSCRIPTEN_KEEPALIVE void pageResetFrameTimes()
 {
     displayCount = 0;
     displayMilliseconds = 0.0;
+    resetDeviceWebglMilliseconds();
 }
+
+// One frame drawn at once, outside the idle loop (for the benchmark).
+EMSCRIPTEN_KEEPALIVE void pageDrawFrame() { timedDisplay(); }
 
 // Waits until WebGL has finished every draw so far (for the benchmark).
 EMSCRIPTEN_KEEPALIVE void pageFinishDrawing() { emscripten_glFinish(); }
