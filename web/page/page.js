@@ -74,24 +74,50 @@
     document.body.dataset.ready = 'true';
   }
 
-  function pressKey(button) {
+  // Sends one key to the viewer: a character code, or an arrow's GLUT code.
+  function sendKey(code, special) {
     if (!running)
       return;
     try {
-      if (button.dataset.special)
-        Module.ccall('pagePressKey', null, ['number', 'number'], [Number(button.dataset.special), 1]);
-      else if (button.dataset.key === 'Escape')
-        Module.ccall('pagePressKey', null, ['number', 'number'], [27, 0]);
-      else
-        Module.ccall('pagePressKey', null, ['number', 'number'], [button.dataset.key.charCodeAt(0), 0]);
+      Module.ccall('pagePressKey', null, ['number', 'number'], [code, special ? 1 : 0]);
     } catch (e) {
-      // Escape ends the program from inside the call; onExit has told the page.
+      // Escape ends the program from inside the call; the exit handler has
+      // told the page.
       if (running)
         throw e;
       return;
     }
     updateLink();
-    canvas.focus();
+  }
+
+  function pressButton(button) {
+    if (button.dataset.special)
+      sendKey(Number(button.dataset.special), true);
+    else if (button.dataset.key === 'Escape')
+      sendKey(27, false);
+    else
+      sendKey(button.dataset.key.charCodeAt(0), false);
+    if (running)
+      canvas.focus();
+  }
+
+  const arrows = {ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103};
+
+  // A key typed on the focused picture, as the window would receive it: the
+  // character the key makes (so Shift+1 is '!', not '1'), Escape, or an
+  // arrow. Tab is left to the page (to move on), and so are keys held with
+  // Ctrl, Alt or Meta (the browser's own shortcuts); the viewer ignores all
+  // other keys that have no character.
+  function typedKey(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey)
+      return null;
+    if (event.key in arrows)
+      return {code: arrows[event.key], special: true};
+    if (event.key === 'Escape')
+      return {code: 27, special: false};
+    if (event.key.length === 1 && event.key >= ' ' && event.key <= '~')
+      return {code: event.key.charCodeAt(0), special: false};
+    return null;
   }
 
   function hasWebGL2() {
@@ -111,19 +137,22 @@
     return;
   }
 
-  // Keys reach the viewer only while the picture has the focus, so the rest
-  // of the page keeps its own keys (Tab, Enter on a button). This listener is
-  // added before the viewer's own, and so runs first.
+  // The page reads the keys itself, before the GLUT layer of the runtime
+  // would (this listener is added first, and GLUT's never sees an event):
+  // keys reach the viewer only while the picture has the focus, so the rest
+  // of the page keeps its own keys (Tab, Enter on a button).
   for (const type of ['keydown', 'keyup']) {
     window.addEventListener(type, function (event) {
-      if (event.target !== canvas)
-        event.stopImmediatePropagation();
+      event.stopImmediatePropagation();
+      if (type !== 'keydown' || event.target !== canvas)
+        return;
+      const key = typedKey(event);
+      if (key) {
+        event.preventDefault();
+        sendKey(key.code, key.special);
+      }
     }, true);
   }
-  window.addEventListener('keydown', function (event) {
-    if (event.target === canvas)
-      updateLink();
-  });
   canvas.addEventListener('mousedown', function () { canvas.focus(); });
   canvas.addEventListener('focus', function () {
     focusHint.textContent = 'The keys go to the viewer.';
@@ -132,7 +161,7 @@
     focusHint.textContent = 'Click the picture, then press the keys in the table.';
   });
   for (const button of buttons)
-    button.addEventListener('click', function () { pressKey(button); });
+    button.addEventListener('click', function () { pressButton(button); });
   // Following a link to another view of this page changes only the address's
   // fragment; start again from it.
   window.addEventListener('hashchange', function () { location.reload(); });

@@ -2,11 +2,12 @@
 // through ccall once main() has set everything up and returned to the
 // browser's event loop).
 //
-// The page puts its own thin callbacks in front of the viewer's: every key,
-// from the keyboard or from a button of the key table, is noted before it
-// reaches keyboard() or specialKey(), so that the page can give the address
-// of the view it shows; every frame is timed, for the frame-rate benchmark.
-// The viewer's own code stays as it is.
+// The page reads the keys itself (the character a key makes, as a window
+// system delivers it) and sends them here, from the keyboard and from the
+// buttons of the key table alike; each is noted before it reaches
+// keyboard() or specialKey(), so that the page can give the address of the
+// view it shows. Every frame is timed, for the frame-rate benchmark. The
+// viewer's own code stays as it is.
 #include <GL/glut.h>
 #include <emscripten/emscripten.h>
 #include <webgl/webgl1.h>
@@ -56,13 +57,11 @@ void timedDisplay()
 
 extern "C" {
 
-// Takes over the key and frame callbacks and replays the key sequence from
-// the page's address. Returns "" or, for a malformed sequence, the parser's
+// Takes over the frame callbacks and replays the key sequence from the
+// page's address. Returns "" or, for a malformed sequence, the parser's
 // reason; then nothing of it is replayed.
 EMSCRIPTEN_KEEPALIVE const char* pageStart(const char* sequence)
 {
-    glutKeyboardFunc(noteKeyboard);
-    glutSpecialFunc(noteSpecialKey);
     glutIdleFunc(timedDisplay);
     glutDisplayFunc(timedDisplay);
 
@@ -75,7 +74,8 @@ EMSCRIPTEN_KEEPALIVE const char* pageStart(const char* sequence)
     return "";
 }
 
-// A key from the page's key table: a character, or an arrow's GLUT code.
+// A key typed on the picture or sent by the key table: a character, or an
+// arrow's GLUT code.
 EMSCRIPTEN_KEEPALIVE void pagePressKey(int code, int special)
 {
     if (special)

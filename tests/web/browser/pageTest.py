@@ -70,11 +70,13 @@ class PageTest(unittest.TestCase):
 
     def test_link_after_real_keys_reopens_the_same_picture(self):
         harness.open_page(self.driver, self.url + '#keys=u*2')
-        harness.press(self.driver, 'u u Y*3 <Up>*10 s*4 f W')
+        # '!' is Shift+1 on most keyboards: the character counts, as in the
+        # window, where it does nothing (1 would switch light 0 off).
+        harness.press(self.driver, 'u u Y*3 <Up>*10 s*4 f W !')
         before = self.shot('before-link')
         address = self.link()
         # Repeats are folded, the address's keys come first.
-        self.assertEqual(self.keys_in(address), 'u*4 Y*3 <Up>*10 s*4 f W')
+        self.assertEqual(self.keys_in(address), 'u*4 Y*3 <Up>*10 s*4 f W !')
         harness.open_page(self.driver, address)
         harness.settle(self.driver)
         after = self.shot('after-link')
