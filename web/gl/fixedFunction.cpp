@@ -24,11 +24,21 @@ namespace {
 
 constexpr std::int32_t lightCount = 8;
 
+std::array<Light, lightCount> defaultLights()
+{
+    std::array<Light, lightCount> lights{};
+    for (std::int32_t i = 0; i < lightCount; ++i)
+        lights[i] = defaultLight(i);
+    return lights;
+}
+
+// GL's state, as it starts.
+
 struct FixedFunctionState {
     MatrixStack modelview;
     MatrixStack projection;
     bool projectionMode = false;  // which stack the matrix calls change
-    Mat3 normalMatrix = identityNormalMatrix();
+    Mat3 normalMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     bool normalMatrixStale = false;
 
     std::array<Light, lightCount> lights = defaultLights();
@@ -48,15 +58,6 @@ struct FixedFunctionState {
     std::vector<StripVertex> strip;
     std::vector<DeviceVertex> triangles;
     std::vector<DeviceVertex> lines;
-
-    static Mat3 identityNormalMatrix() { return {{1, 0, 0, 0, 1, 0, 0, 0, 1}}; }
-    static std::array<Light, lightCount> defaultLights()
-    {
-        std::array<Light, lightCount> lights{};
-        for (std::int32_t i = 0; i < lightCount; ++i)
-            lights[i] = defaultLight(i);
-        return lights;
-    }
 };
 
 FixedFunctionState state;
