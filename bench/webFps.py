@@ -11,6 +11,9 @@ Two measurements for each density:
   and the final glFinish: command transfer, SwiftShader's vertex and pixel
   work).
 
+Each measurement is taken three times and the fastest kept: on a shared
+machine the slower runs measure the other programs.
+
 Usage: bench/webFps.py [BUILD_WEB_DIR]   (default build-web; build it with scripts/build-web.sh)
 """
 import os
@@ -22,6 +25,7 @@ import harness  # noqa: E402
 DENSITIES = [('default (36 bands, 48 slices)', ''), ('4x (72 bands, 96 slices)', 'W*12 N*2')]
 SECONDS = 5
 SPLIT_FRAMES = 150
+REPEATS = 3
 
 FREE_RUNNING = """
 const seconds = arguments[0], done = arguments[1];
@@ -62,11 +66,13 @@ def main():
         for name, keys in DENSITIES:
             harness.open_page(driver, url + ('#keys=' + keys.replace(' ', '%20') if keys else ''))
             harness.settle(driver)
-            frames, elapsed, _ = driver.execute_async_script(FREE_RUNNING, SECONDS)
-            total, display, webgl, finish = driver.execute_script(SPLIT, SPLIT_FRAMES)
+            fps = max(1000 * frames / elapsed for frames, elapsed, _ in
+                      (driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)))
+            total, display, webgl, finish = min(
+                (driver.execute_script(SPLIT, SPLIT_FRAMES) for _ in range(REPEATS)), key=lambda run: run[0])
             own = display - webgl
             n = SPLIT_FRAMES
-            print(f'| {name} | {1000 * frames / elapsed:.1f} | {total / n:.2f} | {own / n:.2f} | '
+            print(f'| {name} | {fps:.1f} | {total / n:.2f} | {own / n:.2f} | '
                   f'{webgl / n:.2f} | {finish / n:.2f} | {own / total:.0%} |', flush=True)
 
 
