@@ -29,49 +29,37 @@ struct NormalSigns {
     float x, y, z;
 };
 
-// Sends the frame's strips to GL: each entry as its normal, then its vertex.
-struct FrameDrawer {
-    NormalSigns rindSign;
+// A pass's material, applied as the pass begins. The cut edges keep the
+// inner rind's.
+void applyPassMaterial(FramePass pass)
+{
+    if (pass == FramePass::outerRind)
+        applyMaterial(outerRindMaterial);
+    else if (pass == FramePass::innerRind)
+        applyMaterial(innerRindMaterial);
+    else if (pass == FramePass::fruitBody)
+        applyMaterial(fruitBodyMaterial);
+}
 
-    void beginPass(FramePass pass) const
-    {
-        // The cut edges keep the inner rind's material.
-        if (pass == FramePass::outerRind)
-            applyMaterial(outerRindMaterial);
-        else if (pass == FramePass::innerRind)
-            applyMaterial(innerRindMaterial);
-        else if (pass == FramePass::fruitBody)
-            applyMaterial(fruitBodyMaterial);
-    }
+// The colour set right after each glBegin. The fruit body sets none: the cut
+// edges' white stays current.
+void setPassColour(FramePass pass)
+{
+    if (pass == FramePass::outerRind || pass == FramePass::innerRind)
+        glColor3f(1.0f, 0.65f, 0.0f);
+    else if (pass != FramePass::fruitBody)
+        glColor3f(1.0f, 1.0f, 1.0f);
+}
 
-    void beginStrip(FramePass pass) const
-    {
-        glBegin(stripPrimitive);
-        // The fruit body sets no colour: the cut edges' white stays current.
-        if (pass == FramePass::outerRind || pass == FramePass::innerRind)
-            glColor3f(1.0f, 0.65f, 0.0f);
-        else if (pass != FramePass::fruitBody)
-            glColor3f(1.0f, 1.0f, 1.0f);
-    }
-
-    void entry(FrameSurface surface, std::int32_t i, std::int32_t j) const
-    {
-        if (surface == FrameSurface::fruit) {
-            send(fruitNormals[i][j], fruitVerts[i][j], {1.0f, 1.0f, 1.0f});
-            return;
-        }
-        const bool outer = surface == FrameSurface::outer;
-        send((outer ? outerNormals : innerNormals)[i][j], (outer ? outerVerts : innerVerts)[i][j], rindSign);
-    }
-
-    void endStrip(FramePass) const { glEnd(); }
-
-    static void send(const Vec3& n, const Vec3& v, const NormalSigns& sign)
-    {
-        glNormal3f(sign.x * n.x, sign.y * n.y, sign.z * n.z);
-        glVertex3f(v.x, v.y, v.z);
-    }
-};
+// One grid entry: its normal, mirrored as the signs say, then its vertex.
+void send(const MeshGrid& normals, const MeshGrid& verts, std::int32_t i, std::int32_t j,
+          const NormalSigns& sign)
+{
+    const Vec3& n = normals[i][j];
+    const Vec3& v = verts[i][j];
+    glNormal3f(sign.x * n.x, sign.y * n.y, sign.z * n.z);
+    glVertex3f(v.x, v.y, v.z);
+}
 
 }  // namespace
 
@@ -102,9 +90,26 @@ void display()
     glRotatef(angleY, 0.0f, 1.0f, 0.0f);
 
     // A negative semi-axis mirrors the rind; its normals are mirrored to match.
-    FrameDrawer drawer{{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
-                        radiusZ >= 0.0f ? 1.0f : -1.0f}};
-    walkFrameStrips(bandCount, sliceCount, drawer);
+    const NormalSigns rindSign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
+                               radiusZ >= 0.0f ? 1.0f : -1.0f};
+    constexpr NormalSigns asStored{1.0f, 1.0f, 1.0f};
+    walkFrameStrips(
+        bandCount, sliceCount,
+        [](FramePass pass, bool firstOfPass) {
+            if (firstOfPass)
+                applyPassMaterial(pass);
+            glBegin(stripPrimitive);
+            setPassColour(pass);
+        },
+        [&](FrameSurface surface, std::int32_t i, std::int32_t j) {
+            if (surface == FrameSurface::outer)
+                send(outerNormals, outerVerts, i, j, rindSign);
+            else if (surface == FrameSurface::inner)
+                send(innerNormals, innerVerts, i, j, rindSign);
+            else
+                send(fruitNormals, fruitVerts, i, j, asStored);
+        },
+        [](FramePass) { glEnd(); });
 
     glPopMatrix();
     glFlush();

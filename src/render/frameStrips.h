@@ -22,34 +22,31 @@ enum class FramePass : std::int32_t { outerRind, innerRind, oddEdges, evenEdges,
 enum class FrameSurface : std::int32_t { outer, inner, fruit };
 
 // Walks the five passes in drawing order over a mesh of `bands` bands and
-// `slices` slices, calling on `visit`:
-//   beginPass(pass) once before each pass,
-//   beginStrip(pass), entry(surface, row, column) for each entry sent, and
-//   endStrip(pass) for each strip of the pass.
-template <typename Visitor>
-void walkFrameStrips(std::int32_t bands, std::int32_t slices, Visitor& visit)
+// `slices` slices: for each strip, beginStrip(pass, firstOfPass), then
+// entry(surface, row, column) for each entry it sends, then endStrip(pass).
+template <typename BeginStrip, typename Entry, typename EndStrip>
+void walkFrameStrips(std::int32_t bands, std::int32_t slices, BeginStrip&& beginStrip, Entry&& entry,
+                     EndStrip&& endStrip)
 {
     // One face of the rind: turn after turn, row 2t above row 2t+1.
     const auto rindFace = [&](FramePass pass, FrameSurface surface) {
-        visit.beginPass(pass);
-        visit.beginStrip(pass);
+        beginStrip(pass, true);
         for (std::int32_t i = 0; i <= 2 * bands; i += 2)
             for (std::int32_t j = 0; j <= slices; ++j) {
-                visit.entry(surface, i, j);
-                visit.entry(surface, i + 1, j);
+                entry(surface, i, j);
+                entry(surface, i + 1, j);
             }
-        visit.endStrip(pass);
+        endStrip(pass);
     };
     // The cut faces of the rind along every other row, from the first given.
     const auto cutEdges = [&](FramePass pass, std::int32_t firstRow) {
-        visit.beginPass(pass);
-        visit.beginStrip(pass);
+        beginStrip(pass, true);
         for (std::int32_t i = firstRow; i <= 2 * bands - 2 + firstRow; i += 2)
             for (std::int32_t j = 0; j <= slices; ++j) {
-                visit.entry(FrameSurface::inner, i, j);
-                visit.entry(FrameSurface::outer, i, j);
+                entry(FrameSurface::inner, i, j);
+                entry(FrameSurface::outer, i, j);
             }
-        visit.endStrip(pass);
+        endStrip(pass);
     };
 
     rindFace(FramePass::outerRind, FrameSurface::outer);
@@ -57,13 +54,12 @@ void walkFrameStrips(std::int32_t bands, std::int32_t slices, Visitor& visit)
     cutEdges(FramePass::oddEdges, 1);
     cutEdges(FramePass::evenEdges, 2);
 
-    visit.beginPass(FramePass::fruitBody);
     for (std::int32_t i = 0; i <= bands; ++i) {
-        visit.beginStrip(FramePass::fruitBody);
+        beginStrip(FramePass::fruitBody, i == 0);
         for (std::int32_t j = 0; j <= slices; ++j) {
-            visit.entry(FrameSurface::fruit, i, j);
-            visit.entry(FrameSurface::fruit, i + 1, j);
+            entry(FrameSurface::fruit, i, j);
+            entry(FrameSurface::fruit, i + 1, j);
         }
-        visit.endStrip(FramePass::fruitBody);
+        endStrip(FramePass::fruitBody);
     }
 }

@@ -87,36 +87,6 @@ private:
     double size_;
 };
 
-// Gathers the frame's strips as vertex numbers and cuts each into triangles
-// as soon as it ends, under the group of its pass.
-//
-// Drawn as the frame draws them, the outer rind turns its front to the
-// outside of the fruit; the inner rind is turned over to face the fruit, the
-// way its normals point. The cut faces are drawn facing the top pole: right
-// for the upper edge of a turn (even rows), turned over for its lower edge
-// (odd rows), so that each faces out of its turn. The fruit body faces out
-// as drawn.
-struct StripGatherer {
-    StripCutter& cutter;
-    std::vector<FaceGroup>& groups;  // outer_rind, inner_rind, cut_edges, fruit_body
-    std::array<std::size_t, 3> base;  // first vertex number of the outer, inner and fruit grids
-    std::size_t columns;
-    std::vector<std::uint32_t> strip;
-
-    void beginPass(FramePass) {}
-    void beginStrip(FramePass) { strip.clear(); }
-    void entry(FrameSurface surface, std::int32_t i, std::int32_t j)
-    {
-        strip.push_back(std::uint32_t(base[std::size_t(surface)] + std::size_t(i) * columns + std::size_t(j)));
-    }
-    void endStrip(FramePass pass)
-    {
-        static constexpr std::size_t groupOf[] = {0, 1, 2, 2, 3};
-        const bool reversed = pass == FramePass::innerRind || pass == FramePass::oddEdges;
-        cutter.add(strip, columns, reversed, groups[groupOf[std::size_t(pass)]]);
-    }
-};
-
 }  // namespace
 
 std::size_t PeelExport::triangleCount() const
@@ -184,10 +154,29 @@ bool gatherPeelMesh(PeelExport& mesh, std::string& error)
     for (const Vec3& p : mesh.positions)
         size = std::max({size, std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
 
-    StripCutter cutter(mesh, size);
+    // The frame's strips as vertex numbers, each cut into triangles as soon as
+    // it ends, under the group of its pass.
+    //
+    // Drawn as the frame draws them, the outer rind turns its front to the
+    // outside of the fruit; the inner rind is turned over to face the fruit,
+    // the way its normals point. The cut faces are drawn facing the top pole:
+    // right for the upper edge of a turn (even rows), turned over for its lower
+    // edge (odd rows), so that each faces out of its turn. The fruit body faces
+    // out as drawn.
     for (const char* name : {"outer_rind", "inner_rind", "cut_edges", "fruit_body"})
         mesh.groups.push_back({name, {}});
-    StripGatherer gatherer{cutter, mesh.groups, {0, rindSize, 2 * rindSize}, std::size_t(columns), {}};
-    walkFrameStrips(e, d, gatherer);
+    constexpr std::size_t groupOfPass[] = {0, 1, 2, 2, 3};  // in FramePass order
+    const std::size_t base[] = {0, rindSize, 2 * rindSize};  // in FrameSurface order
+    StripCutter cutter(mesh, size);
+    std::vector<std::uint32_t> strip;
+    walkFrameStrips(
+        e, d, [&](FramePass, bool) { strip.clear(); },
+        [&](FrameSurface surface, std::int32_t i, std::int32_t j) {
+            strip.push_back(std::uint32_t(base[std::size_t(surface)] + std::size_t(i) * columns + j));
+        },
+        [&](FramePass pass) {
+            const bool reversed = pass == FramePass::innerRind || pass == FramePass::oddEdges;
+            cutter.add(strip, std::size_t(columns), reversed, mesh.groups[groupOfPass[std::size_t(pass)]]);
+        });
     return true;
 }
