@@ -37,11 +37,16 @@ bool isFrontFacing(const StripVertex* vertices, const std::int32_t* corners, std
 {
     // Twice the signed area of the polygon in normalised device coordinates;
     // the viewport only scales it by positive factors.
+    double x[4], y[4];
+    for (std::int32_t k = 0; k < cornerCount; ++k) {
+        const Float4& clip = vertices[corners[k]].clip;
+        x[k] = double(clip[0]) / clip[3];
+        y[k] = double(clip[1]) / clip[3];
+    }
     double area = 0.0;
     for (std::int32_t k = 0; k < cornerCount; ++k) {
-        const Float4& a = vertices[corners[k]].clip;
-        const Float4& b = vertices[corners[(k + 1) % cornerCount]].clip;
-        area += double(a[0]) / a[3] * (double(b[1]) / b[3]) - double(b[0]) / b[3] * (double(a[1]) / a[3]);
+        const std::int32_t next = k + 1 == cornerCount ? 0 : k + 1;
+        area += x[k] * y[next] - x[next] * y[k];
     }
     return area > 0.0;
 }

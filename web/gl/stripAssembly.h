@@ -32,7 +32,8 @@ struct StripStyle {
     PolygonFill backFill;
 };
 
-// True when the polygon through these corners, in this order, faces front.
+// True when the polygon through these corners (3 or 4), in this order,
+// faces front.
 bool isFrontFacing(const StripVertex* vertices, const std::int32_t* corners, std::int32_t cornerCount);
 
 // Appends the strip's filled triangles (three vertices each) to triangles and
