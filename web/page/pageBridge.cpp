@@ -5,7 +5,7 @@
 // The page reads the keys itself (the character a key makes, as a window
 // system delivers it) and sends them here, from the keyboard and from the
 // buttons of the key table alike; each is noted before it reaches
-// keyboard() or specialKey(), so that the page can give the address of the
+// keyboard() or specialKey() the way the tools replay keys, so that the page can give the address of the
 // view it shows. Every frame is timed, for the frame-rate benchmark. The
 // viewer's own code stays as it is.
 #include <GL/glut.h>
@@ -13,11 +13,10 @@
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "input/keyboard.h"
-#include "input/specialKey.h"
 #include "keySequence.h"
 #include "render/display.h"
 #include "webglDevice.h"
@@ -30,18 +29,6 @@ std::string text;                 // the last string handed to the page
 double displayMilliseconds = 0.0;
 std::int32_t displayCount = 0;
 bool ended = false;
-
-void noteKeyboard(unsigned char key, int x, int y)
-{
-    keysSoFar.push_back({false, key});
-    keyboard(key, x, y);
-}
-
-void noteSpecialKey(int key, int x, int y)
-{
-    keysSoFar.push_back({true, key});
-    specialKey(key, x, y);
-}
 
 void timedDisplay()
 {
@@ -78,10 +65,9 @@ EMSCRIPTEN_KEEPALIVE const char* pageStart(const char* sequence)
 // arrow's GLUT code.
 EMSCRIPTEN_KEEPALIVE void pagePressKey(int code, int special)
 {
-    if (special)
-        noteSpecialKey(code, 0, 0);
-    else
-        noteKeyboard(static_cast<unsigned char>(code), 0, 0);
+    const KeyPress key{special != 0, code};
+    keysSoFar.push_back(key);
+    replayKeys({key});
 }
 
 // The keys so far, repeats folded, in the key-sequence syntax.
