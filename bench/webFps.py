@@ -4,12 +4,13 @@
 Two measurements for each density:
 - free-running: the viewer's own idle loop draws as fast as it can for a few
   seconds; frames drawn / wall time (after waiting for WebGL to finish).
-- split: frames drawn one at a time, each followed by glFinish. A frame's
-  time is the page's own work (display() minus its WebGL calls: the viewer's
-  frame and the fixed-function layer in WebAssembly) plus the renderer's
-  (the WebGL calls, which wait whenever Chromium's GPU process is behind,
-  and the final glFinish: command transfer, SwiftShader's vertex and pixel
-  work).
+- split: frames drawn one at a time, each followed by glFinish, for the
+  whole frame's time and the part spent inside WebGL calls (which wait
+  whenever Chromium's GPU process is behind); then the same frames with the
+  device dropping its draws, which leaves the page's own work alone (the
+  viewer's frame and the fixed-function layer in WebAssembly). Timing the
+  page's part inside full frames would count the renderer too: it works on
+  the first strips while the page computes the next ones, on the same cores.
 
 Each measurement is taken three times and the fastest kept: on a shared
 machine the slower runs measure the other programs.
@@ -43,17 +44,18 @@ SPLIT = """
 const frames = arguments[0];
 Module.ccall('pageFinishDrawing', null, [], []);
 Module.ccall('pageResetFrameTimes', null, [], []);
-let finish = 0;
-const start = performance.now();
+let start = performance.now();
 for (let i = 0; i < frames; ++i) {
-  Module._pageDrawFrame();
-  const t = performance.now();
+  Module._pageDrawFrame(1);
   Module._pageFinishDrawing();
-  finish += performance.now() - t;
 }
 const elapsed = performance.now() - start;
-return [elapsed, Module.ccall('pageDisplayMilliseconds', 'number', [], []),
-        Module.ccall('pageWebglMilliseconds', 'number', [], []), finish];
+const webgl = Module.ccall('pageWebglMilliseconds', 'number', [], []);
+Module.ccall('pageResetFrameTimes', null, [], []);
+for (let i = 0; i < frames; ++i)
+  Module._pageDrawFrame(0);
+const own = Module.ccall('pageDisplayMilliseconds', 'number', [], []);
+return [elapsed, own, webgl];
 """
 
 
@@ -61,19 +63,20 @@ def main():
     web_dir = sys.argv[1] if len(sys.argv) > 1 else 'build-web'
     with harness.served(web_dir) as url, harness.chromium() as driver:
         driver.set_script_timeout(120)
-        print('| density | free-running fps | split: ms a frame | page\'s own ms | WebGL calls ms | glFinish ms | page\'s share |')
-        print('| --- | ---: | ---: | ---: | ---: | ---: | ---: |')
+        print('| density | free-running fps | ms a frame (split) | in WebGL calls ms | page\'s own ms | page\'s share |')
+        print('| --- | ---: | ---: | ---: | ---: | ---: |')
         for name, keys in DENSITIES:
             harness.open_page(driver, url + ('#keys=' + keys.replace(' ', '%20') if keys else ''))
             harness.settle(driver)
             fps = max(1000 * frames / elapsed for frames, elapsed, _ in
                       (driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)))
-            total, display, webgl, finish = min(
-                (driver.execute_script(SPLIT, SPLIT_FRAMES) for _ in range(REPEATS)), key=lambda run: run[0])
-            own = display - webgl
+            runs = [driver.execute_script(SPLIT, SPLIT_FRAMES) for _ in range(REPEATS)]
+            total = min(run[0] for run in runs)
+            webgl = min(run[2] for run in runs)
+            own = min(run[1] for run in runs)
             n = SPLIT_FRAMES
-            print(f'| {name} | {fps:.1f} | {total / n:.2f} | {own / n:.2f} | '
-                  f'{webgl / n:.2f} | {finish / n:.2f} | {own / total:.0%} |', flush=True)
+            print(f'| {name} | {fps:.1f} | {total / n:.2f} | {webgl / n:.2f} | {own / n:.2f} | '
+                  f'{own / total:.0%} |', flush=True)
 
 
 if __name__ == '__main__':

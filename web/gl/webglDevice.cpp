@@ -55,6 +55,7 @@ struct WebglTimer {
     ~WebglTimer() { webglMilliseconds += emscripten_get_now() - start; }
 };
 
+bool drawing = true;
 bool ready = false;
 FrameBuffer buffers[2];
 int current = 0;            // the buffer this frame writes into
@@ -108,7 +109,7 @@ void setUp()
 
 void draw(GLenum mode, const DeviceVertex* vertices, std::int32_t count)
 {
-    if (count <= 0)
+    if (count <= 0 || !drawing)
         return;
     setUp();
     const WebglTimer timer;
@@ -136,6 +137,7 @@ void draw(GLenum mode, const DeviceVertex* vertices, std::int32_t count)
 
 double deviceWebglMilliseconds() { return webglMilliseconds; }
 void resetDeviceWebglMilliseconds() { webglMilliseconds = 0.0; }
+void setDeviceDrawing(bool on) { drawing = on; }
 
 void deviceClear(bool colour, bool depth)
 {

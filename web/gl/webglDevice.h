@@ -8,3 +8,7 @@
 // for the renderer.
 double deviceWebglMilliseconds();
 void resetDeviceWebglMilliseconds();
+
+// With drawing off, triangles and lines are dropped before any WebGL call:
+// a frame then costs only the page's own work (for the benchmark).
+void setDeviceDrawing(bool on);

@@ -100,8 +100,14 @@ EMSCRIPTEN_KEEPALIVE void pageResetFrameTimes()
     resetDeviceWebglMilliseconds();
 }
 
-// One frame drawn at once, outside the idle loop (for the benchmark).
-EMSCRIPTEN_KEEPALIVE void pageDrawFrame() { timedDisplay(); }
+// One frame drawn at once, outside the idle loop, with the device's drawing
+// on, or off to time the page's own work alone (for the benchmark).
+EMSCRIPTEN_KEEPALIVE void pageDrawFrame(int draw)
+{
+    setDeviceDrawing(draw != 0);
+    timedDisplay();
+    setDeviceDrawing(true);
+}
 
 // Waits until WebGL has finished every draw so far (for the benchmark).
 EMSCRIPTEN_KEEPALIVE void pageFinishDrawing() { emscripten_glFinish(); }
