@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests and the end-to-end
-# tests of the real viewer and its tools in a virtual X display, the key
+# tests of the real viewer and its tools in a virtual X display, the browser
+# build against the native pictures in headless Chromium, the key
 # fuzzer for a bounded time, then the unit tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer. Installs what is missing first.
 set -euo pipefail
@@ -17,7 +18,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 echo "== build and test (release) =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE web
+
+echo "== browser build and its tests in headless Chromium =="
+scripts/install-deps.sh chromium chromium-driver python3-selenium imagemagick
+scripts/build-web.sh "$root/build-web"
+cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
+ctest --test-dir build --output-on-failure --no-tests=error -L web
 
 echo "== key-sequence fuzzer (bounded) =="
 scripts/fuzz.sh 60

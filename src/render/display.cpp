@@ -1,13 +1,5 @@
-// display: clear, place the model and the lights, then draw five passes.
-//
-//   pass 1  outer rind   rows (0,1), (2,3), ... (2e,2e+1)   one strip
-//   pass 2  inner rind   the same rows                      one strip
-//   pass 3  odd edges    inner/outer along rows 1, 3 .. 2e-1 one strip
-//   pass 4  even edges   inner/outer along rows 2, 4 .. 2e   one strip
-//   pass 5  fruit body   rows (i, i+1), i = 0..e             one strip each
-//
-// Passes 1 to 4 do not restart the strip between turns: on the fruit the end
-// of one turn is the start of the next, so the join has no area.
+// display: clear, place the model and the lights, then draw the five passes
+// of render/frameStrips.h, each with its material and colour.
 #include "render/display.h"
 
 #include <GL/gl.h>
@@ -17,6 +9,7 @@
 
 #include "app/sceneState.h"
 #include "mesh/peelMesh.h"
+#include "render/frameStrips.h"
 #include "render/lighting.h"
 
 namespace {
@@ -36,6 +29,29 @@ struct NormalSigns {
     float x, y, z;
 };
 
+// A pass's material, applied as the pass begins. The cut edges keep the
+// inner rind's.
+void applyPassMaterial(FramePass pass)
+{
+    if (pass == FramePass::outerRind)
+        applyMaterial(outerRindMaterial);
+    else if (pass == FramePass::innerRind)
+        applyMaterial(innerRindMaterial);
+    else if (pass == FramePass::fruitBody)
+        applyMaterial(fruitBodyMaterial);
+}
+
+// The colour set right after each glBegin. The fruit body sets none: the cut
+// edges' white stays current.
+void setPassColour(FramePass pass)
+{
+    if (pass == FramePass::outerRind || pass == FramePass::innerRind)
+        glColor3f(1.0f, 0.65f, 0.0f);
+    else if (pass != FramePass::fruitBody)
+        glColor3f(1.0f, 1.0f, 1.0f);
+}
+
+// One grid entry: its normal, mirrored as the signs say, then its vertex.
 void send(const MeshGrid& normals, const MeshGrid& verts, std::int32_t i, std::int32_t j,
           const NormalSigns& sign)
 {
@@ -43,45 +59,6 @@ void send(const MeshGrid& normals, const MeshGrid& verts, std::int32_t i, std::i
     const Vec3& v = verts[i][j];
     glNormal3f(sign.x * n.x, sign.y * n.y, sign.z * n.z);
     glVertex3f(v.x, v.y, v.z);
-}
-
-// One face of the rind: turn after turn, row 2t above row 2t+1.
-void drawRindFace(const MeshGrid& normals, const MeshGrid& verts, const NormalSigns& sign)
-{
-    glBegin(stripPrimitive);
-    glColor3f(1.0f, 0.65f, 0.0f);
-    for (std::int32_t i = 0; i <= 2 * bandCount; i += 2)
-        for (std::int32_t j = 0; j <= sliceCount; ++j) {
-            send(normals, verts, i, j, sign);
-            send(normals, verts, i + 1, j, sign);
-        }
-    glEnd();
-}
-
-// The cut faces of the rind along every other row, from the first given.
-void drawCutEdges(std::int32_t firstRow, std::int32_t lastRow, const NormalSigns& sign)
-{
-    glBegin(stripPrimitive);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    for (std::int32_t i = firstRow; i <= lastRow; i += 2)
-        for (std::int32_t j = 0; j <= sliceCount; ++j) {
-            send(innerNormals, innerVerts, i, j, sign);
-            send(outerNormals, outerVerts, i, j, sign);
-        }
-    glEnd();
-}
-
-void drawFruitBody()
-{
-    constexpr NormalSigns asStored{1.0f, 1.0f, 1.0f};
-    for (std::int32_t i = 0; i <= bandCount; ++i) {
-        glBegin(stripPrimitive);
-        for (std::int32_t j = 0; j <= sliceCount; ++j) {
-            send(fruitNormals, fruitVerts, i, j, asStored);
-            send(fruitNormals, fruitVerts, i + 1, j, asStored);
-        }
-        glEnd();
-    }
 }
 
 }  // namespace
@@ -112,17 +89,27 @@ void display()
     glRotatef(angleX, 1.0f, 0.0f, 0.0f);
     glRotatef(angleY, 0.0f, 1.0f, 0.0f);
 
-    applyMaterial(outerRindMaterial);
     // A negative semi-axis mirrors the rind; its normals are mirrored to match.
-    const NormalSigns sign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
-                           radiusZ >= 0.0f ? 1.0f : -1.0f};
-    drawRindFace(outerNormals, outerVerts, sign);
-    applyMaterial(innerRindMaterial);
-    drawRindFace(innerNormals, innerVerts, sign);
-    drawCutEdges(1, 2 * bandCount - 1, sign);
-    drawCutEdges(2, 2 * bandCount, sign);
-    applyMaterial(fruitBodyMaterial);
-    drawFruitBody();
+    const NormalSigns rindSign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
+                               radiusZ >= 0.0f ? 1.0f : -1.0f};
+    constexpr NormalSigns asStored{1.0f, 1.0f, 1.0f};
+    walkFrameStrips(
+        bandCount, sliceCount,
+        [](FramePass pass, bool firstOfPass) {
+            if (firstOfPass)
+                applyPassMaterial(pass);
+            glBegin(stripPrimitive);
+            setPassColour(pass);
+        },
+        [&](FrameSurface surface, std::int32_t i, std::int32_t j) {
+            if (surface == FrameSurface::outer)
+                send(outerNormals, outerVerts, i, j, rindSign);
+            else if (surface == FrameSurface::inner)
+                send(innerNormals, innerVerts, i, j, rindSign);
+            else
+                send(fruitNormals, fruitVerts, i, j, asStored);
+        },
+        [](FramePass) { glEnd(); });
 
     glPopMatrix();
     glFlush();

@@ -68,3 +68,42 @@ TEST(KeySequenceTest, BadSequencesAreRefusedWithAReason)
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
     }
 }
+
+TEST(KeySequenceTest, FormatFoldsRunsAndParsesBack)
+{
+    const std::vector<KeyPress> eightTurnsTilted = [] {
+        std::vector<KeyPress> keys(8, {false, 'u'});
+        keys.insert(keys.end(), 20, {true, GLUT_KEY_DOWN});
+        keys.insert(keys.end(), 6, {false, 's'});
+        return keys;
+    }();
+    const struct {
+        std::vector<KeyPress> keys;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {eightTurnsTilted, "u*8 <Down>*20 s*6"},
+        // A count followed by a digit key stays two groups: "u*21" would be 21 u.
+        {{{false, 'u'}, {false, 'u'}, {false, '1'}}, "u*2 1"},
+        {{{false, 'u'}, {false, 'U'}, {false, ' '}, {false, ' '}, {true, GLUT_KEY_LEFT}},
+         "u U <Space>*2 <Left>"},
+        // Keys the syntax cannot write are left out; the viewer ignores them.
+        {{{false, '<'}, {false, 'p'}, {false, '*'}, {false, '\t'}, {false, 27}, {true, 1}, {false, 'p'}},
+         "p p"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = formatKeySequence(c.keys);
+        EXPECT_EQ(text, c.text);
+        std::vector<KeyPress> back;
+        std::string error;
+        ASSERT_TRUE(parseKeySequence(text, back, error)) << text << ": " << error;
+    }
+    EXPECT_TRUE(same(parsed(formatKeySequence(eightTurnsTilted)), eightTurnsTilted));
+}
+
+TEST(KeySequenceTest, FormatSplitsRunsLongerThanTheLargestCount)
+{
+    const std::vector<KeyPress> keys(100002, {false, 'W'});
+    EXPECT_EQ(formatKeySequence(keys), "W*100000 W*2");
+    EXPECT_TRUE(same(parsed(formatKeySequence(keys)), keys));
+}

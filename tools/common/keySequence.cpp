@@ -83,6 +83,46 @@ bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std:
     return true;
 }
 
+namespace {
+
+// How a key is written, or an empty string when it cannot be.
+std::string keyText(const KeyPress& key)
+{
+    for (const KeyName& entry : keyNames)
+        if (entry.key.special == key.special && entry.key.code == key.code)
+            return "<" + std::string(entry.name) + ">";
+    if (key.special || key.code < 0 || key.code > 255)
+        return "";
+    const unsigned char c = static_cast<unsigned char>(key.code);
+    if (!std::isprint(c) || std::isspace(c) || c == '<' || c == '*')
+        return "";
+    return std::string(1, static_cast<char>(c));
+}
+
+}  // namespace
+
+std::string formatKeySequence(const std::vector<KeyPress>& keys)
+{
+    std::string text;
+    std::size_t i = 0;
+    while (i < keys.size()) {
+        const std::string name = keyText(keys[i]);
+        std::size_t run = 1;
+        while (i + run < keys.size() && run < static_cast<std::size_t>(maxRepeat) &&
+               keys[i + run].special == keys[i].special && keys[i + run].code == keys[i].code)
+            ++run;
+        i += run;
+        if (name.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += name;
+        if (run > 1)
+            text += "*" + std::to_string(run);
+    }
+    return text;
+}
+
 void replayKeys(const std::vector<KeyPress>& keys)
 {
     for (const KeyPress& key : keys) {

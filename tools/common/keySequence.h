@@ -21,5 +21,13 @@ struct KeyPress {
 // one-line description in error, and leaves keys unspecified.
 bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std::string& error);
 
+// Writes keys back in the same syntax, runs of one key folded into "KEY*N"
+// (split where a run exceeds the largest count the parser accepts) and the
+// groups separated by single spaces: parsing the result gives the keys back.
+// Keys the syntax has no way to write are left out: '<', '*', whitespace
+// other than the space bar, unprintable characters and special keys other
+// than the four arrows; the viewer ignores all of them.
+std::string formatKeySequence(const std::vector<KeyPress>& keys);
+
 // Presses each key in turn through keyboard() or specialKey().
 void replayKeys(const std::vector<KeyPress>& keys);

@@ -6,6 +6,8 @@
 
 #include "app/sceneState.h"
 #include "mesh/peelMesh.h"
+#include "render/frameStrips.h"
+#include "stripOrder.h"
 
 namespace {
 
@@ -64,20 +66,19 @@ public:
     void add(const std::vector<std::uint32_t>& strip, std::size_t rowLength, bool reversed,
              FaceGroup& group)
     {
-        for (std::size_t m = 0; 2 * m + 3 < strip.size(); ++m) {
-            const std::uint32_t v0 = strip[2 * m], v1 = strip[2 * m + 1], v2 = strip[2 * m + 2],
-                                v3 = strip[2 * m + 3];
-            const bool join = (m + 1) % rowLength == 0;
+        const std::int32_t triangles = stripTriangleCount(std::int32_t(strip.size()));
+        for (std::int32_t k = 0; k < triangles; ++k) {
+            const std::array<std::int32_t, 3> corners = stripTriangle(k);
+            Triangle t{strip[corners[0]], strip[corners[1]], strip[corners[2]]};
+            const bool join = (std::size_t(k) / 2 + 1) % rowLength == 0;
             const double tolerance = (join ? joinTolerance : roundingTolerance) * size_;
-            for (Triangle t : {Triangle{v0, v1, v2}, Triangle{v2, v1, v3}}) {
-                if (reversed)
-                    std::swap(t[1], t[2]);
-                if (isDegenerateTriangle(mesh_.positions[t[0]], mesh_.positions[t[1]],
-                                         mesh_.positions[t[2]], tolerance))
-                    ++mesh_.droppedTriangles;
-                else
-                    group.triangles.push_back(t);
-            }
+            if (reversed)
+                std::swap(t[1], t[2]);
+            if (isDegenerateTriangle(mesh_.positions[t[0]], mesh_.positions[t[1]],
+                                     mesh_.positions[t[2]], tolerance))
+                ++mesh_.droppedTriangles;
+            else
+                group.triangles.push_back(t);
         }
     }
 
@@ -153,62 +154,29 @@ bool gatherPeelMesh(PeelExport& mesh, std::string& error)
     for (const Vec3& p : mesh.positions)
         size = std::max({size, std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
 
-    const auto outer = [&](std::int32_t i, std::int32_t j) {
-        return std::uint32_t(std::size_t(i) * columns + j);
-    };
-    const auto inner = [&](std::int32_t i, std::int32_t j) {
-        return std::uint32_t(rindSize + std::size_t(i) * columns + j);
-    };
-    const auto fruit = [&](std::int32_t i, std::int32_t j) {
-        return std::uint32_t(2 * rindSize + std::size_t(i) * columns + j);
-    };
-
+    // The frame's strips as vertex numbers, each cut into triangles as soon as
+    // it ends, under the group of its pass.
+    //
+    // Drawn as the frame draws them, the outer rind turns its front to the
+    // outside of the fruit; the inner rind is turned over to face the fruit,
+    // the way its normals point. The cut faces are drawn facing the top pole:
+    // right for the upper edge of a turn (even rows), turned over for its lower
+    // edge (odd rows), so that each faces out of its turn. The fruit body faces
+    // out as drawn.
+    for (const char* name : {"outer_rind", "inner_rind", "cut_edges", "fruit_body"})
+        mesh.groups.push_back({name, {}});
+    constexpr std::size_t groupOfPass[] = {0, 1, 2, 2, 3};  // in FramePass order
+    const std::size_t base[] = {0, rindSize, 2 * rindSize};  // in FrameSurface order
     StripCutter cutter(mesh, size);
     std::vector<std::uint32_t> strip;
-    const std::size_t rowLength = std::size_t(columns);
-
-    // The rind faces, turn t as rows (2t, 2t+1), upper edge first. Drawn so,
-    // the outer face turns its front to the outside of the fruit; the inner
-    // face is turned over to face the fruit, the way its normals point.
-    const auto rindFace = [&](auto index, bool reversed, const char* name) {
-        FaceGroup group{name, {}};
-        strip.clear();
-        for (std::int32_t i = 0; i <= 2 * e; i += 2)
-            for (std::int32_t j = 0; j <= d; ++j) {
-                strip.push_back(index(i, j));
-                strip.push_back(index(i + 1, j));
-            }
-        cutter.add(strip, rowLength, reversed, group);
-        mesh.groups.push_back(std::move(group));
-    };
-    rindFace(outer, false, "outer_rind");
-    rindFace(inner, true, "inner_rind");
-
-    // The cut faces, inner then outer point along a row. Drawn so they face
-    // the top pole: right for the upper edge of a turn (even rows), turned
-    // over for its lower edge (odd rows), so that each faces out of its turn.
-    FaceGroup edges{"cut_edges", {}};
-    for (const std::int32_t first : {1, 2}) {
-        strip.clear();
-        for (std::int32_t i = first; i <= 2 * e - 2 + first; i += 2)
-            for (std::int32_t j = 0; j <= d; ++j) {
-                strip.push_back(inner(i, j));
-                strip.push_back(outer(i, j));
-            }
-        cutter.add(strip, rowLength, first == 1, edges);
-    }
-    mesh.groups.push_back(std::move(edges));
-
-    // The fruit body, one strip per row pair, facing out as drawn.
-    FaceGroup body{"fruit_body", {}};
-    for (std::int32_t i = 0; i <= e; ++i) {
-        strip.clear();
-        for (std::int32_t j = 0; j <= d; ++j) {
-            strip.push_back(fruit(i, j));
-            strip.push_back(fruit(i + 1, j));
-        }
-        cutter.add(strip, rowLength, false, body);
-    }
-    mesh.groups.push_back(std::move(body));
+    walkFrameStrips(
+        e, d, [&](FramePass, bool) { strip.clear(); },
+        [&](FrameSurface surface, std::int32_t i, std::int32_t j) {
+            strip.push_back(std::uint32_t(base[std::size_t(surface)] + std::size_t(i) * columns + j));
+        },
+        [&](FramePass pass) {
+            const bool reversed = pass == FramePass::innerRind || pass == FramePass::oddEdges;
+            cutter.add(strip, std::size_t(columns), reversed, mesh.groups[groupOfPass[std::size_t(pass)]]);
+        });
     return true;
 }

@@ -3,18 +3,17 @@
 // Every entry of the six grids becomes one vertex, with the normal that the
 // frame sends with it; vertices are numbered outer rind, inner rind, fruit
 // body, each grid row by row (entry [i][j] of a grid with c columns is number
-// base + i*c + j). The faces come from the strips that the frame draws, in the
-// same order:
+// base + i*c + j). The faces are the frame's own strips (render/frameStrips.h),
+// cut into triangles the way GL reads a strip (stripOrder.h), in groups:
 //
-//   outer_rind  rows (0,1), (2,3) .. (2e,2e+1) as one strip, joins included
-//   inner_rind  the same rows of the inner face
-//   cut_edges   inner/outer along rows 1, 3 .. 2e-1, then along 2, 4 .. 2e
-//   fruit_body  rows (i, i+1), i = 0..e, one strip each
+//   outer_rind  pass 1, the rind's outer face, joins between turns included
+//   inner_rind  pass 2, its inner face
+//   cut_edges   passes 3 and 4, the cut faces along the odd, then the even rows
+//   fruit_body  pass 5
 //
-// A strip v0 v1 v2 v3 .. is cut into the triangles (v0,v1,v2), (v2,v1,v3),
-// (v2,v3,v4) ..: exactly what a triangle strip draws, and a split of each quad
-// (v0,v1,v3,v2) of a quad strip along its v1-v2 diagonal. Triangles without
-// area are left out and counted.
+// Every strip is cut as a triangle strip, also when the frame draws quad
+// strips: the same surface, each quad split along its diagonal from its
+// second vertex to its third. Triangles without area are left out and counted.
 #pragma once
 
 #include <array>

@@ -1,0 +1,182 @@
+"""Runs the browser build in headless Chromium for the web tests.
+
+The built page is served by `python3 -m http.server` on 127.0.0.1, as any
+static file server would serve it; Chromium draws WebGL 2 through SwiftShader
+on the CPU, with one device pixel per CSS pixel so that the canvas's pixels
+can be compared with the native shot tool's.
+"""
+import contextlib
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+CHROMIUM_FLAGS = [
+    '--headless=new', '--no-sandbox', '--disable-dev-shm-usage',
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--force-device-scale-factor=1',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--window-size=1200,900',
+]
+
+# How the tools' key names are sent as real key events.
+KEY_NAMES = {'<Up>': Keys.ARROW_UP, '<Down>': Keys.ARROW_DOWN, '<Left>': Keys.ARROW_LEFT,
+             '<Right>': Keys.ARROW_RIGHT, '<Space>': Keys.SPACE}
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+@contextlib.contextmanager
+def served(folder):
+    """Serves folder on 127.0.0.1; yields the page's address."""
+    port = free_port()
+    server = subprocess.Popen(
+        [sys.executable, '-m', 'http.server', str(port), '--bind', '127.0.0.1',
+         '--directory', folder], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        url = f'http://127.0.0.1:{port}/index.html'
+        for _ in range(100):
+            try:
+                urllib.request.urlopen(url, timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+        yield url
+    finally:
+        server.terminate()
+        server.wait()
+
+
+@contextlib.contextmanager
+def chromium(extra_flags=()):
+    profile = tempfile.mkdtemp(prefix='zorvel-web-chromium.')
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
+    for flag in CHROMIUM_FLAGS + list(extra_flags) + [f'--user-data-dir={profile}']:
+        options.add_argument(flag)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    service = Service(executable_path=shutil.which('chromedriver') or '/usr/bin/chromedriver')
+    driver = webdriver.Chrome(service=service, options=options)
+    try:
+        driver.set_script_timeout(60)
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def open_page(driver, url):
+    """Loads the page and waits until the viewer has started (or failed)."""
+    driver.get('about:blank')
+    driver.get(url)
+    WebDriverWait(driver, 60).until(
+        lambda d: d.execute_script(
+            "return document.body.dataset.ready === 'true' || !document.getElementById('message').hidden"))
+
+
+def message(driver):
+    """The page's message in words, or '' while it shows none."""
+    return driver.execute_script(
+        "const m = document.getElementById('message'); return m.hidden ? '' : m.textContent;")
+
+
+def key_events(sequence):
+    """The tools' key sequence (no repeats folded away) as selenium keys."""
+    keys = []
+    for word in sequence.split():
+        while word:
+            if word.startswith('<'):
+                name = word[:word.index('>') + 1]
+                key, word = KEY_NAMES[name], word[len(name):]
+            else:
+                key, word = word[0], word[1:]
+            count = 1
+            if word.startswith('*'):
+                digits = len(word) - len(word[1:].lstrip('0123456789'))
+                count, word = int(word[1:digits]), word[digits:]
+            keys += [key] * count
+    return keys
+
+
+def press(driver, sequence, wait_for_frames=True):
+    """Clicks the canvas to give it the focus, then sends the keys as real key events."""
+    canvas = driver.find_element(By.ID, 'canvas')
+    ActionChains(driver).click(canvas).perform()
+    keys = key_events(sequence)
+    for start in range(0, len(keys), 10):
+        ActionChains(driver).send_keys(*keys[start:start + 10]).perform()
+    if wait_for_frames:
+        settle(driver)
+
+
+def settle(driver):
+    """Waits until two frames have been drawn after everything sent so far."""
+    driver.execute_async_script(
+        "const done = arguments[0];"
+        "const first = Module.ccall('pageFrameCount', 'number', [], []);"
+        "(function wait() {"
+        "  if (Module.ccall('pageFrameCount', 'number', [], []) >= first + 2)"
+        "    requestAnimationFrame(() => requestAnimationFrame(() => done()));"
+        "  else setTimeout(wait, 5);"
+        "})();")
+
+
+def canvas_shot(driver, path):
+    driver.find_element(By.ID, 'canvas').screenshot(path)
+
+
+def native_shot(shot_tool, sequence, path):
+    result = subprocess.run([shot_tool, '--keys', sequence, '--size', '620x160', '--output', path],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f'shot tool failed for {sequence!r}: {result.stderr}')
+
+
+def compare_tool():
+    return '/usr/bin/compare' if os.path.exists('/usr/bin/compare') else 'compare'
+
+
+def differing_fraction(a, b):
+    """Share of pixels that differ beyond 5 % in a channel (ImageMagick's AE with fuzz)."""
+    result = subprocess.run([compare_tool(), '-metric', 'AE', '-fuzz', '5%', a, b, 'null:'],
+                            capture_output=True, text=True)
+    text = result.stderr.strip().split()[0] if result.stderr.strip() else ''
+    try:
+        differing = float(text)
+    except ValueError:
+        raise RuntimeError(f'cannot compare {a} and {b}: {result.stderr}')
+    size = subprocess.run(['/usr/bin/identify' if os.path.exists('/usr/bin/identify') else 'identify',
+                           '-format', '%w %h', a], capture_output=True, text=True, check=True)
+    width, height = map(int, size.stdout.split())
+    return differing / (width * height)
+
+
+def arguments():
+    """The web build's folder and the native shot tool, from the command line."""
+    if len(sys.argv) != 3 or not os.path.isfile(os.path.join(sys.argv[1], 'zorvel-peel.js')):
+        sys.exit(f'usage: {sys.argv[0]} BUILD_WEB_DIR SHOT_TOOL  (build the page with scripts/build-web.sh)')
+    return sys.argv[1], sys.argv[2]
+
+
+# Pixels allowed to differ beyond the fuzz between the page and the native shot.
+MAX_DIFFERING = 0.01
+
+
+def work_dir():
+    return tempfile.mkdtemp(prefix='zorvel-web-test.')
+
+KEY_ESCAPE = Keys.ESCAPE

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""The page draws what the native viewer draws, state after state.
+
+One page receives real key events (a click on the canvas, then keys typed);
+after each group of keys its canvas is compared with the native offscreen
+shot of all the keys so far. The states: start-up, eight turns peeled and
+tilted, outlines with quad strips, outlines with triangle strips, flat
+shading, the flip pattern, the centre light, one light off. The later
+states first undo the one before, so that each picture shows one feature.
+
+Some of these changes touch fewer pixels than the 1 % allowed, so each
+picture must also be nearer to the shot of its own state than to the shot of
+the state before: a key the page ignored, or drew wrongly, shows there.
+
+Usage: statesTest.py BUILD_WEB_DIR SHOT_TOOL
+"""
+import os
+import shutil
+import sys
+import unittest
+
+import harness
+
+STATES = [
+    ('start-up', ''),
+    ('eight turns peeled and tilted', 'u*8 <Down>*20 s*6'),
+    ('outlines, quad strips', 'p'),
+    ('outlines, triangle strips', 'q'),
+    ('flat shading', 'q p f'),
+    ('flip pattern', 'f b'),
+    ('centre light', 'b l'),
+    ('light 0 off', 'l 1'),
+]
+
+
+class StatesTest(unittest.TestCase):
+    def test_canvas_equals_native_shot_after_real_keys(self):
+        web_dir, shot_tool = harness.arguments()
+        work = harness.work_dir()
+        self.addCleanup(shutil.rmtree, work, True)
+        with harness.served(web_dir) as url, harness.chromium() as driver:
+            harness.open_page(driver, url)
+            self.assertEqual(harness.message(driver), '')
+            so_far = ''
+            previous = None
+            for index, (name, keys) in enumerate(STATES):
+                with self.subTest(state=name):
+                    so_far = (so_far + ' ' + keys).strip()
+                    if keys:
+                        harness.press(driver, keys)
+                    page = os.path.join(work, f'{index}-page.png')
+                    native = os.path.join(work, f'{index}-native.png')
+                    harness.canvas_shot(driver, page)
+                    harness.native_shot(shot_tool, so_far, native)
+                    fraction = harness.differing_fraction(page, native)
+                    print(f'{name} (keys "{so_far}"): {100 * fraction:.3f} % of pixels differ', flush=True)
+                    self.assertLessEqual(fraction, harness.MAX_DIFFERING)
+                    if previous:
+                        self.assertLess(fraction, harness.differing_fraction(page, previous),
+                                        'the page is nearer to the state before')
+                    previous = native
+
+
+if __name__ == '__main__':
+    unittest.main(argv=[sys.argv[0]])

@@ -1,0 +1,137 @@
+// The lighting equation of one vertex against hand-worked figures.
+//
+// One material and one white light throughout; each case names the diffuse
+// factor d = max(n.L, 0) and the specular factor s = (n.H)^shininess that the
+// geometry gives, worked out by hand:
+//
+//   colour = emission + ambient * modelAmbient + ambient * lightAmbient
+//          + d * diffuse + s * specular
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "vertexLighting.h"
+
+namespace {
+
+constexpr MaterialFace material{{0.1f, 0.2f, 0.3f, 1.0f},
+                                {0.4f, 0.3f, 0.2f, 0.7f},
+                                {0.2f, 0.1f, 0.05f, 1.0f},
+                                {0.01f, 0.02f, 0.03f, 1.0f},
+                                2.0f};
+constexpr Float4 modelAmbient{0.5f, 0.5f, 0.5f, 1.0f};
+
+Light whiteLight(const Float4& eyePosition)
+{
+    return {true, {0.2f, 0.2f, 0.2f, 1.0f}, {1, 1, 1, 1}, {1, 1, 1, 1}, eyePosition};
+}
+
+// emission + ambient * (0.5 + 0.2) + d * diffuse + s * specular.
+Float4 expectedColour(const MaterialFace& m, double d, double s)
+{
+    Float4 c{};
+    for (int k = 0; k < 3; ++k)
+        c[k] = float(m.emission[k] + m.ambient[k] * 0.7 + d * m.diffuse[k] + s * m.specular[k]);
+    c[3] = m.diffuse[3];
+    return c;
+}
+
+void expectColour(const Float4& actual, const Float4& expected)
+{
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(actual[k], expected[k], 1e-6) << "component " << k;
+}
+
+struct LightingCase {
+    std::string what;
+    Float3 point, normal;
+    Float4 lightPosition;
+    bool localViewer;
+    float shininess;
+    double d, s;
+};
+
+TEST(WebGlLighting, OneLightAgainstHandWorkedFactors)
+{
+    // For L = (0, 0.6, 0.8) and a viewer along +z: H = (0, 0.6, 1.8)/sqrt(3.6),
+    // so n.H = 1.8/sqrt(3.6) = 3/sqrt(10) for n = (0, 0, 1), and (n.H)^2 = 0.9.
+    const LightingCase cases[] = {
+        {"light straight on", {0, 0, -5}, {0, 0, 1}, {0, 0, 1, 0}, false, 2, 1.0, 1.0},
+        {"light grazing", {0, 0, -5}, {0, 0, 1}, {1, 0, 0, 0}, false, 2, 0.0, 0.0},
+        {"light behind", {0, 0, -5}, {0, 0, 1}, {0, -1, -1, 0}, false, 2, 0.0, 0.0},
+        {"directional at an angle", {0, 0, -5}, {0, 0, 1}, {0, 3, 4, 0}, false, 2, 0.8, 0.9},
+        {"higher shininess", {0, 0, -5}, {0, 0, 1}, {0, 3, 4, 0}, false, 4, 0.8, 0.81},
+        {"point light", {0, 0, -1}, {0, 0, 1}, {0, 3, 3, 1}, false, 2, 0.8, 0.9},
+        {"point light, w = 2", {0, 0, -1}, {0, 0, 1}, {0, 6, 6, 2}, false, 2, 0.8, 0.9},
+        // From (0, 3, -4) the eye lies along (0, -0.6, 0.8): H as above, mirrored.
+        {"local viewer", {0, 3, -4}, {0, 0, 1}, {0, 0, 1, 0}, true, 2, 1.0, 0.9},
+        {"distant viewer, same place", {0, 3, -4}, {0, 0, 1}, {0, 0, 1, 0}, false, 2, 1.0, 1.0},
+        // Normals are used as given: half length halves n.L and n.H.
+        {"short normal", {0, 0, -5}, {0, 0, 0.5f}, {0, 0, 1, 0}, false, 2, 0.5, 0.25},
+    };
+    const LightModel model{modelAmbient, false, false};
+    for (const LightingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaterialFace m = material;
+        m.shininess = c.shininess;
+        const Light light = whiteLight(c.lightPosition);
+        LightModel viewerModel = model;
+        viewerModel.localViewer = c.localViewer;
+        expectColour(lightVertex(c.point, c.normal, m, viewerModel, &light, 1), expectedColour(m, c.d, c.s));
+    }
+}
+
+// Lights add up; a light that is off adds nothing, not even its ambient.
+TEST(WebGlLighting, LightsAddUpAndOffLightsAddNothing)
+{
+    // Two dimmer lights, diffuse and specular 0.25: d = 1 and 0.8, s = 1 and 0.9.
+    Light lights[] = {whiteLight({0, 0, 1, 0}), whiteLight({0, 3, 4, 0})};
+    for (Light& light : lights)
+        light.diffuse = light.specular = {0.25f, 0.25f, 0.25f, 1.0f};
+    const LightModel model{modelAmbient, false, false};
+    Float4 both{};
+    for (int k = 0; k < 3; ++k)
+        both[k] = material.emission[k] + material.ambient[k] * (0.5f + 0.2f + 0.2f) +
+                  0.25f * (1.8f * material.diffuse[k] + 1.9f * material.specular[k]);
+    both[3] = material.diffuse[3];
+    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, material, model, lights, 2), both);
+
+    Light offLights[] = {whiteLight({0, 0, 1, 0}), whiteLight({0, 3, 4, 0})};
+    offLights[0].on = false;
+    offLights[1].on = false;
+    Float4 none{};
+    for (int k = 0; k < 3; ++k)
+        none[k] = material.emission[k] + 0.5f * material.ambient[k];
+    none[3] = material.diffuse[3];
+    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, material, model, offLights, 2), none);
+}
+
+// Red, green and blue are clamped to [0, 1] after the sum.
+TEST(WebGlLighting, ColourIsClamped)
+{
+    Light bright = whiteLight({0, 0, 1, 0});
+    bright.diffuse = {5, 5, 5, 1};
+    const LightModel model{modelAmbient, false, false};
+    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, material, model, &bright, 1), {1, 1, 1, 0.7f});
+
+    MaterialFace dark = material;
+    dark.emission = {-2, -2, -2, 1};
+    bright.on = false;
+    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, dark, model, &bright, 1), {0, 0, 0, 0.7f});
+}
+
+// GL's default back material under the viewer's light set-up: global ambient
+// white, one light with ambient, diffuse and specular (1, 1, 1). Ambient
+// 0.2 + 0.2 and diffuse 0.8 * d; no specular (the default's is black).
+TEST(WebGlLighting, DefaultMaterialIsGreyWithoutHighlights)
+{
+    const Light light{true, {1, 1, 1, 0.5f}, {1, 1, 1, 0.5f}, {1, 1, 1, 0.5f}, {1, 0, 0, 0}};
+    const LightModel model{{1, 1, 1, 1}, false, true};
+    const double d = std::sqrt(0.5);
+    const float grey = float(0.4 + 0.8 * d);
+    expectColour(lightVertex({0, 0, -9}, {float(d), 0, float(d)}, defaultMaterial, model, &light, 1),
+                 {grey, grey, grey, 1.0f});
+}
+
+}  // namespace
