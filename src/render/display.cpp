@@ -112,17 +112,21 @@ void display()
     glRotatef(angleX, 1.0f, 0.0f, 0.0f);
     glRotatef(angleY, 0.0f, 1.0f, 0.0f);
 
-    applyMaterial(outerRindMaterial);
-    // A negative semi-axis mirrors the rind; its normals are mirrored to match.
-    const NormalSigns sign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
-                           radiusZ >= 0.0f ? 1.0f : -1.0f};
-    drawRindFace(outerNormals, outerVerts, sign);
-    applyMaterial(innerRindMaterial);
-    drawRindFace(innerNormals, innerVerts, sign);
-    drawCutEdges(1, 2 * bandCount - 1, sign);
-    drawCutEdges(2, 2 * bandCount, sign);
-    applyMaterial(fruitBodyMaterial);
-    drawFruitBody();
+    // The grids are absent only if memory ran out both for a key's build and
+    // for the build of the mesh from before it; the next rebuild tries again.
+    if (meshPresent()) {
+        applyMaterial(outerRindMaterial);
+        // A negative semi-axis mirrors the rind; its normals are mirrored to match.
+        const NormalSigns sign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
+                               radiusZ >= 0.0f ? 1.0f : -1.0f};
+        drawRindFace(outerNormals, outerVerts, sign);
+        applyMaterial(innerRindMaterial);
+        drawRindFace(innerNormals, innerVerts, sign);
+        drawCutEdges(1, 2 * bandCount - 1, sign);
+        drawCutEdges(2, 2 * bandCount, sign);
+        applyMaterial(fruitBodyMaterial);
+        drawFruitBody();
+    }
 
     glPopMatrix();
     glFlush();
