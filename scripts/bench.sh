@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-scripts/install-deps.sh build-essential cmake pkg-config libbenchmark-dev \
+scripts/install-deps.sh build-essential cmake pkg-config libbenchmark-dev libmimalloc-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri \
     xvfb x11-utils mesa-utils
 

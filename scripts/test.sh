@@ -10,7 +10,7 @@ cd "$root"
 scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-14-dev valgrind libmimalloc-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
