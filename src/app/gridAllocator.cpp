@@ -11,6 +11,86 @@
 // also exports malloc and free, so the build links libc before it (see
 // CMakeLists.txt) and glibc's come first in symbol lookup.
 //
+// The forms that may throw are written here rather than taken from mimalloc's
+// header: Debian builds mimalloc as C, whose mi_new aborts the process when
+// memory runs out. Here the non-throwing forms return null, as the grids
+// expect, and the others throw std::bad_alloc, as the standard says.
+//
 // Linked into the viewer and the tools only: the tests keep their counting
 // allocator, and the sanitizer builds the sanitizers' own.
-#include <mimalloc-new-delete.h>
+#include <mimalloc.h>
+
+#include <cstddef>
+#include <new>
+
+namespace {
+
+void* allocateOrThrow(std::size_t size)
+{
+    void* p = mi_new_nothrow(size);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment)
+{
+    void* p = mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return mi_new_nothrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return mi_new_nothrow(size); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return allocateAlignedOrThrow(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return allocateAlignedOrThrow(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment));
+}
+
+void operator delete(void* p) noexcept { mi_free(p); }
+void operator delete[](void* p) noexcept { mi_free(p); }
+void operator delete(void* p, std::size_t size) noexcept { mi_free_size(p, size); }
+void operator delete[](void* p, std::size_t size) noexcept { mi_free_size(p, size); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { mi_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { mi_free(p); }
+void operator delete(void* p, std::align_val_t alignment) noexcept
+{
+    mi_free_aligned(p, static_cast<std::size_t>(alignment));
+}
+void operator delete[](void* p, std::align_val_t alignment) noexcept
+{
+    mi_free_aligned(p, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept
+{
+    mi_free_size_aligned(p, size, static_cast<std::size_t>(alignment));
+}
+void operator delete[](void* p, std::size_t size, std::align_val_t alignment) noexcept
+{
+    mi_free_size_aligned(p, size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* p, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    mi_free_aligned(p, static_cast<std::size_t>(alignment));
+}
+void operator delete[](void* p, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    mi_free_aligned(p, static_cast<std::size_t>(alignment));
+}

@@ -36,4 +36,15 @@ TEST(GridAllocator, MeshEntriesComeFromMimallocAndAFailedBlockIsNull)
     char* tooLarge = new (std::nothrow) char[huge];
     EXPECT_EQ(tooLarge, nullptr);
     delete[] tooLarge;
+
+    // The throwing form throws, where mimalloc's own C build would abort.
+    bool thrown = false;
+    try {
+        // Called as a function: a new-expression's allocation may be elided.
+        void* never = ::operator new(huge);
+        ::operator delete(never);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
 }
