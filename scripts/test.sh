@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests and the end-to-end
 # tests of the real viewer and its tools in a virtual X display, the key
-# fuzzer for a bounded time, then the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Installs what is missing first.
+# fuzzer for a bounded time in both its configurations, then the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what
+# is missing first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,8 +20,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=ON >/dev/nu
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
-echo "== key-sequence fuzzer (bounded) =="
-scripts/fuzz.sh 60
+echo "== key-sequence fuzzer (bounded): AddressSanitizer, then the fast configuration =="
+scripts/fuzz.sh asan 60
+scripts/fuzz.sh fast 60
 
 echo "== build and test (address and undefined-behaviour sanitizers) =="
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON -DZORVEL_TESTS=ON >/dev/null
