@@ -20,13 +20,32 @@
 // allocator, and the sanitizer builds the sanitizers' own.
 #include <mimalloc.h>
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 
 namespace {
 
+// Freed memory stays committed in the process, as keepFreedHeapMemory() has
+// glibc do. By default mimalloc hands the pages of emptied segments back to
+// the system, and the next build, which needs as many blocks as the last,
+// faults every page in again: at 360 x 480 that made a rebuild cost more than
+// with glibc, most of it page faults. A segment takes the setting when it is
+// made, so it is set before the first block of the process, from the first
+// call of operator new (the GL driver's threads allocate too: atomic).
+std::atomic<bool> freedMemoryKept{false};
+
+void keepFreedMemory()
+{
+    if (!freedMemoryKept.load(std::memory_order_relaxed)) {
+        mi_option_disable(mi_option_allow_decommit);
+        freedMemoryKept.store(true, std::memory_order_relaxed);
+    }
+}
+
 void* allocateOrThrow(std::size_t size)
 {
+    keepFreedMemory();
     void* p = mi_new_nothrow(size);
     if (p == nullptr)
         throw std::bad_alloc();
@@ -35,6 +54,7 @@ void* allocateOrThrow(std::size_t size)
 
 void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment)
 {
+    keepFreedMemory();
     void* p = mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment));
     if (p == nullptr)
         throw std::bad_alloc();
@@ -45,8 +65,16 @@ void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment)
 
 void* operator new(std::size_t size) { return allocateOrThrow(size); }
 void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return mi_new_nothrow(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return mi_new_nothrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    keepFreedMemory();
+    return mi_new_nothrow(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    keepFreedMemory();
+    return mi_new_nothrow(size);
+}
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
     return allocateAlignedOrThrow(size, alignment);
@@ -57,10 +85,12 @@ void* operator new[](std::size_t size, std::align_val_t alignment)
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
+    keepFreedMemory();
     return mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
+    keepFreedMemory();
     return mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment));
 }
 

@@ -16,6 +16,8 @@ TEST(GridAllocator, NewAndDeleteAreMimallocsAndMallocIsNot)
     Vec3* entry = new Vec3();
     EXPECT_TRUE(mi_is_in_heap_region(entry));
     delete entry;
+    // Freed pages stay committed for the next build, from the first block on.
+    EXPECT_FALSE(mi_option_is_enabled(mi_option_allow_decommit));
 
     void* block = std::malloc(64);
     ASSERT_NE(block, nullptr);
