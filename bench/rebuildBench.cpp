@@ -268,8 +268,13 @@ std::string flatName(const Density& d)
     return "flatBaseline/" + label(d);
 }
 
-// Console output as usual, keeping each benchmark's real time per iteration
-// (the median over repetitions, if any) for the summary.
+// With --summary-time=cpu the summary reads the process's CPU time instead of
+// the real time: on a machine shared with other work the real time counts the
+// waits for a core as well.
+bool cpuTime = false;
+
+// Console output as usual, keeping each benchmark's real (or CPU) time per
+// iteration (the median over repetitions, if any) for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     SummaryReporter()
@@ -288,7 +293,9 @@ public:
             if (name.size() > suffix.size() &&
                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
                 name.erase(name.size() - suffix.size());
-            seconds_[name].push_back(run.real_accumulated_time / double(run.iterations));
+            const double accumulated =
+                cpuTime ? run.cpu_accumulated_time : run.real_accumulated_time;
+            seconds_[name].push_back(accumulated / double(run.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -310,7 +317,10 @@ private:
 
 void printSummary(const SummaryReporter& reporter)
 {
-    std::printf("\nRebuild summary (real time; ratio = build / flat-array baseline)\n");
+    // One "summary" line per row as well, for scripts/bench.sh to set the
+    // two allocators side by side.
+    std::printf("\nRebuild summary, allocator %s (%s time; ratio = build / flat-array baseline)\n",
+                ZORVEL_BENCH_ALLOCATOR, cpuTime ? "CPU" : "real");
     std::printf("%-9s %9s %7s %12s %10s %12s %10s %7s\n", "grid", "entries", "peeled",
                 "build ms", "ns/entry", "baseline ms", "ns/entry", "ratio");
     for (const Density& d : densities) {
@@ -322,6 +332,9 @@ void printSummary(const SummaryReporter& reporter)
                 continue;
             std::printf("%-9s %9.0f %7d %12.3f %10.2f", label(d).c_str(), entries, turns,
                         build * 1e3, build * 1e9 / entries);
+            std::fprintf(stderr, "summary %s %s %d %.4f %.2f %.4f %.2f\n", ZORVEL_BENCH_ALLOCATOR,
+                         label(d).c_str(), turns, build * 1e3, build * 1e9 / entries,
+                         base * 1e3, base > 0.0 ? build / base : 0.0);
             if (base > 0.0)
                 std::printf(" %12.3f %10.2f %6.2fx\n", base * 1e3, base * 1e9 / entries,
                             build / base);
@@ -340,6 +353,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--heap=", 7) == 0)
             heap = argv[i] + 7;
+        else if (std::strcmp(argv[i], "--summary-time=cpu") == 0)
+            cpuTime = true;
         else
             args.push_back(argv[i]);
     }

@@ -22,8 +22,13 @@
 // The last range packs the keys that do something densely, so that random
 // mutations mostly produce commands rather than keys the viewer ignores,
 // while the seeds stay readable as plain text.
+//
+// The number of keys pressed is reported on standard error when the run ends.
+// With ZORVEL_FUZZ_KEYS=n in the environment the run ends, with status 0, once
+// at least n keys have been pressed.
 #include <GL/glut.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +83,18 @@ bool sameMesh(const SceneSettings& a, const SceneSettings& b)
 // The settings as the program starts, taken before the first input.
 const SceneSettings& startUp = SceneSettings::startUp();
 
+unsigned long long keysPressed = 0;
+unsigned long long keysWanted = 0;  // 0: no end of its own
+std::chrono::steady_clock::time_point runStarted;
+
+void reportKeys()
+{
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - runStarted;
+    std::fprintf(stderr, "key sequence fuzzer: %llu keys pressed in %.0f s (%.0f keys/s)\n",
+                 keysPressed, seconds.count(),
+                 seconds.count() > 0.0 ? double(keysPressed) / seconds.count() : 0.0);
+}
+
 void rebuildFromState()
 {
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
@@ -121,6 +138,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     // Calls are counted but not kept: nothing grows from input to input.
     setGlRecording(false);
+    runStarted = std::chrono::steady_clock::now();
+    if (const char* wanted = std::getenv("ZORVEL_FUZZ_KEYS"))
+        keysWanted = std::strtoull(wanted, nullptr, 10);
+    std::atexit(reportKeys);
     rebuildFromState();  // as main does before the first event
     const std::string initial = sceneStateViolations() + meshViolations();
     if (!initial.empty())
@@ -154,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             describeKey(keys, key);
             keyboard(key, 0, 0);
         }
+        ++keysPressed;
         // The grids are a function of the mesh settings alone. So a frame,
         // which the viewer draws whenever no event waits, and a scan of every
         // entry find something new only after one of those settings changed,
@@ -167,6 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lastChecked = SceneSettings::capture();
         if (!broken.empty())
             fail(broken, keys);
+    }
+    if (keysWanted > 0 && keysPressed >= keysWanted) {
+        // Past libFuzzer's own exit handling, which would take an exit from
+        // inside an input for a failure.
+        reportKeys();
+        std::fflush(stderr);
+        std::_Exit(0);
     }
     return 0;
 }

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Builds the key-sequence fuzzer with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) in build-fuzz and runs it for a bounded time.
+# Builds the key-sequence fuzzer with clang (libFuzzer) in build-fuzz and runs
+# it for a bounded time, in one of two configurations:
 #
-#   scripts/fuzz.sh [seconds]      default 60
+#   scripts/fuzz.sh [asan|fast] [seconds]      default: asan, 60 seconds
+#
+#   asan  AddressSanitizer and UndefinedBehaviorSanitizer (key_sequence_fuzz):
+#         catches any access outside the grids, at a few hundred keys a second
+#   fast  UndefinedBehaviorSanitizer and the scene invariants only, optimised
+#         (key_sequence_fuzz_fast): several times as many keys in the same time
+#
+# Both check the scene invariants after every key and report the number of
+# keys pressed at the end. ZORVEL_FUZZ_KEYS=n ends a run early, as a success,
+# once n keys have been pressed, e.g. a million keys of the fast fuzzer:
+#   ZORVEL_FUZZ_KEYS=1000000 scripts/fuzz.sh fast 1800
 #
 # The fuzzer starts from a copy of fuzz/corpus in a temporary directory, so
 # the inputs it discovers never land in the repository. On a crash or a
@@ -11,18 +21,31 @@
 #   build-fuzz/fuzz/key_sequence_fuzz path/to/crash-file
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+usage() { echo "usage: $0 [asan|fast] [seconds]" >&2; exit 2; }
+
+mode=asan
+if [ $# -gt 0 ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
+    mode=$1
+    shift
+fi
+case "$mode" in
+    asan) target=key_sequence_fuzz ;;
+    fast) target=key_sequence_fuzz_fast ;;
+    *) usage ;;
+esac
 seconds=${1:-60}
-[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 [seconds]" >&2; exit 2; }
+[[ "$seconds" =~ ^[0-9]+$ ]] || usage
+[ $# -le 1 ] || usage
 
 # libFuzzer comes with clang only (its runtime with libclang-rt); the fuzz
 # target is not defined otherwise.
 "$root/scripts/install-deps.sh" build-essential cmake pkg-config clang libclang-rt-14-dev \
-    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
+    freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libmimalloc-dev
 
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZORVEL_TESTS=OFF >/dev/null
-cmake --build "$build" --target key_sequence_fuzz -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" --target "$target" -j "$(nproc 2>/dev/null || echo 2)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-fuzz.XXXXXX")
 mkdir "$work/corpus"
@@ -37,13 +60,14 @@ status=0
     # and release: shorter traces make a rebuild about twice as cheap. Run a
     # reproducer by hand for full traces.
     ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=4} \
-    "$build/fuzz/key_sequence_fuzz" -max_total_time="$seconds" -max_len=64 \
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
+    "$build/fuzz/$target" -max_total_time="$seconds" -max_len=64 \
         -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 corpus
 ) || status=$?
 
 if [ "$status" -ne 0 ]; then
-    echo "fuzzer failed (status $status); reproducer and corpus kept in $work" >&2
+    echo "fuzzer ($mode) failed (status $status); reproducer and corpus kept in $work" >&2
     exit 1
 fi
 rm -rf "$work"
-echo "fuzzer ran ${seconds} s without a failure"
+echo "fuzzer ($mode) ran without a failure, for at most ${seconds} s"

@@ -23,7 +23,7 @@ say() { printf 'run-viewer: %s\n' "$*" >&2; }
 die() { say "error: $*"; exit 2; }
 
 # --- 1. Packages ---------------------------------------------------------------
-packages=(build-essential cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri)
+packages=(build-essential cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libmimalloc-dev)
 if [ -z "${DISPLAY:-}" ]; then
     packages+=(xvfb xdotool imagemagick x11-utils)
 fi

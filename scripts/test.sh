@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests and the end-to-end
 # tests of the real viewer and its tools in a virtual X display, the browser
-# build against the native pictures in headless Chromium, the key
-# fuzzer for a bounded time, then the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Installs what is missing first.
+# build against the native pictures in headless Chromium, the key fuzzer for
+# a bounded time in both its configurations, then the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing
+# first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,7 +12,7 @@ cd "$root"
 scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-14-dev valgrind libmimalloc-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -26,8 +27,9 @@ scripts/build-web.sh "$root/build-web"
 cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
 ctest --test-dir build --output-on-failure --no-tests=error -L web
 
-echo "== key-sequence fuzzer (bounded) =="
-scripts/fuzz.sh 60
+echo "== key-sequence fuzzer (bounded): AddressSanitizer, then the fast configuration =="
+scripts/fuzz.sh asan 60
+scripts/fuzz.sh fast 60
 
 echo "== build and test (address and undefined-behaviour sanitizers) =="
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON -DZORVEL_TESTS=ON >/dev/null

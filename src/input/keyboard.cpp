@@ -18,7 +18,9 @@
 //   p    outlines / filled
 //   q    triangle strips / quad strips
 //
-// A key whose condition fails changes nothing and calls nothing.
+// A key whose condition fails changes nothing and calls nothing. So does a
+// key whose rebuild runs out of memory: its change goes back and the mesh of
+// before it is built again.
 #include "input/keyboard.h"
 
 #include <GL/gl.h>
@@ -32,9 +34,49 @@
 
 namespace {
 
-void rebuild()
+// Everything a rebuilding key may change.
+struct MeshSettings {
+    float radiusX, radiusY, radiusZ;
+    std::int32_t sliceCount, bandCount, peeledTurns, peelStep, flipPattern;
+};
+
+MeshSettings currentMeshSettings()
+{
+    return {radiusX, radiusY, radiusZ, sliceCount, bandCount, peeledTurns, peelStep, flipPattern};
+}
+
+void restoreMeshSettings(const MeshSettings& m)
+{
+    radiusX = m.radiusX;
+    radiusY = m.radiusY;
+    radiusZ = m.radiusZ;
+    sliceCount = m.sliceCount;
+    bandCount = m.bandCount;
+    peeledTurns = m.peeledTurns;
+    peelStep = m.peelStep;
+    flipPattern = m.flipPattern;
+}
+
+void buildFromSettings()
 {
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+}
+
+// The mesh for the settings as the key left them. When that build runs out of
+// memory the key is refused: the settings go back to `before` and their mesh
+// is built again, in the memory the failed build has just given back.
+void rebuild(const MeshSettings& before)
+{
+    if (deferMeshBuilds == 1) {
+        meshBuildDue = 1;
+        return;
+    }
+    const std::int64_t failures = outOfMemoryBuilds;
+    buildFromSettings();
+    if (outOfMemoryBuilds == failures)
+        return;
+    restoreMeshSettings(before);
+    buildFromSettings();
 }
 
 void toggleLight(std::int32_t& lightOn, GLenum light)
@@ -47,24 +89,28 @@ void toggleLight(std::int32_t& lightOn, GLenum light)
     display();
 }
 
-void growRadius(float& radius, float step)
+void growRadius(float& radius, float step, const MeshSettings& before)
 {
     radius = radius + step;
-    rebuild();
+    rebuild(before);
 }
 
-void shrinkRadius(float& radius, float step)
+void shrinkRadius(float& radius, float step, const MeshSettings& before)
 {
     if (!(radius > step))
         return;
     radius = radius - step;
-    rebuild();
+    rebuild(before);
 }
 
 }  // namespace
 
+std::int32_t deferMeshBuilds = 0;
+std::int32_t meshBuildDue = 0;
+
 void keyboard(unsigned char key, int /*x*/, int /*y*/)
 {
+    const MeshSettings before = currentMeshSettings();
     switch (key) {
     case 27:
         std::exit(1);
@@ -87,7 +133,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
         peeledTurns = peeledTurns - peelStep;
         if (peeledTurns < 0)
             peeledTurns = 0;
-        rebuild();
+        rebuild(before);
         break;
     case 'M':
         if (coneSag + coneBase - lift < 4.0f)
@@ -95,28 +141,28 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
         break;
     case 'N':
         sliceCount = sliceCount + 24;
-        rebuild();
+        rebuild(before);
         break;
     case 'U':
     case 'u':
         if (!((peeledTurns + peelStep) * 2 + 2 < bandCount))
             break;
         peeledTurns = peeledTurns + peelStep;
-        rebuild();
+        rebuild(before);
         break;
     case 'W':
         bandCount = bandCount + 3;
         peelStep = bandCount / 12;
-        rebuild();
+        rebuild(before);
         break;
     case 'X':
-        growRadius(radiusX, radiusStepX);
+        growRadius(radiusX, radiusStepX, before);
         break;
     case 'Y':
-        growRadius(radiusY, radiusStepY);
+        growRadius(radiusY, radiusStepY, before);
         break;
     case 'Z':
-        growRadius(radiusZ, radiusStepZ);
+        growRadius(radiusZ, radiusStepZ, before);
         break;
     case 'a':
         animating = 1 - animating;
@@ -125,7 +171,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
         break;
     case 'b':
         flipPattern = 1 - flipPattern;
-        rebuild();
+        rebuild(before);
         break;
     case 'f':
         flatShading = 1 - flatShading;
@@ -147,7 +193,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
     case 'n':
         if (sliceCount > 24)
             sliceCount = sliceCount - 24;
-        rebuild();
+        rebuild(before);
         break;
     case 'p':
         polygonMode = polygonMode == GL_LINE ? GL_FILL : GL_LINE;
@@ -178,16 +224,16 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
         if (bandCount > 4)
             bandCount = bandCount - 3;
         peelStep = bandCount / 12;
-        rebuild();
+        rebuild(before);
         break;
     case 'x':
-        shrinkRadius(radiusX, radiusStepX);
+        shrinkRadius(radiusX, radiusStepX, before);
         break;
     case 'y':
-        shrinkRadius(radiusY, radiusStepY);
+        shrinkRadius(radiusY, radiusStepY, before);
         break;
     case 'z':
-        shrinkRadius(radiusZ, radiusStepZ);
+        shrinkRadius(radiusZ, radiusStepZ, before);
         break;
     default:
         break;

@@ -1,6 +1,17 @@
 // Character keys: the GLUT keyboard callback.
 #pragma once
 
+#include <cstdint>
+
 // Maps one key to a change of the scene state and its follow-up: a rebuild of
 // the mesh, a frame drawn at once, a posted redisplay, or nothing.
 void keyboard(unsigned char key, int x, int y);
+
+// For a caller that presses many keys in a row and looks only at the end (the
+// companion tools' replay): while deferMeshBuilds is 1, a key that would
+// rebuild the mesh changes the settings as usual, with the same conditions,
+// and sets meshBuildDue instead of building. Until that caller builds the
+// mesh (and clears meshBuildDue) the grids and the cone terms are those of an
+// older build, so it must build before display() or any key that reads them.
+extern std::int32_t deferMeshBuilds;
+extern std::int32_t meshBuildDue;

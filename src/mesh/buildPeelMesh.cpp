@@ -1,5 +1,6 @@
 // buildPeelMesh: the rebuild sequence and the rind's pole rows.
 #include <cmath>
+#include <initializer_list>
 
 #include "app/sceneState.h"
 #include "mesh/buildPhases.h"
@@ -11,6 +12,7 @@ MeshGrid innerVerts;
 MeshGrid innerNormals;
 MeshGrid fruitVerts;
 MeshGrid fruitNormals;
+std::int64_t outOfMemoryBuilds = 0;
 
 namespace {
 
@@ -35,23 +37,54 @@ void writePoleRows(const BuildSteps& s)
     }
 }
 
-}  // namespace
-
-void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32_t bands)
+void releaseMesh()
 {
-    // Release: each grid of the last build goes whole, with its own sizes.
     outerVerts = {};
     outerNormals = {};
     innerVerts = {};
     innerNormals = {};
     fruitVerts = {};
     fruitNormals = {};
+}
+
+bool allocateRindGrids(std::int32_t rows, std::int32_t columns)
+{
+    for (MeshGrid* grid : {&outerVerts, &outerNormals, &innerVerts, &innerNormals}) {
+        *grid = allocateGrid(rows, columns);
+        if (!grid->rows)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool meshPresent()
+{
+    return fruitNormals.rows != nullptr;
+}
+
+void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32_t bands)
+{
+    // Release: each grid of the last build goes whole, with its own sizes.
+    releaseMesh();
+
+    // Out of memory, the build gives back all it took, leaves the cone terms as
+    // they were and counts the failure; the caller decides what comes next.
+    const float sagBefore = coneSag;
+    const float baseBefore = coneBase;
+    const auto giveUp = [&] {
+        releaseMesh();
+        coneSag = sagBefore;
+        coneBase = baseBefore;
+        ++outOfMemoryBuilds;
+    };
 
     const std::int32_t rindRows = 2 * bands + 2;
-    outerVerts = allocateGrid(rindRows, slices + 1);
-    outerNormals = allocateGrid(rindRows, slices + 1);
-    innerVerts = allocateGrid(rindRows, slices + 1);
-    innerNormals = allocateGrid(rindRows, slices + 1);
+    if (!allocateRindGrids(rindRows, slices + 1)) {
+        giveUp();
+        return;
+    }
 
     BuildSteps s{};
     s.rx = rx;
@@ -70,7 +103,10 @@ void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32
     if (s.turns >= 1)
         buildPeeledStrip(s);
     buildIntactTurns(s);
-    buildFruitBody(s);
+    if (!buildFruitBody(s)) {
+        giveUp();
+        return;
+    }
     if (flipPattern == 1)
         applyFlipPattern(bands, slices);
 }

@@ -27,8 +27,9 @@ void buildPeeledStrip(BuildSteps& s);
 // Rows 2k+1..2e of the rind: the turns still lying on the fruit.
 void buildIntactTurns(BuildSteps& s);
 
-// The fruit body with its eight dark segment lines.
-void buildFruitBody(BuildSteps& s);
+// The fruit body with its eight dark segment lines. False when its grids could
+// not be allocated; what was allocated is released again.
+bool buildFruitBody(BuildSteps& s);
 
 // Checker of inverted outer normals along the strip.
 void applyFlipPattern(std::int32_t bands, std::int32_t slices);

@@ -12,11 +12,15 @@
 #include "mesh/buildPhases.h"
 #include "mesh/peelMesh.h"
 
-void buildFruitBody(BuildSteps& s)
+bool buildFruitBody(BuildSteps& s)
 {
     const std::int32_t rows = s.bands + 2;
     fruitVerts = allocateGrid(rows, s.slices + 1);
+    if (!fruitVerts.rows)
+        return false;
     fruitNormals = allocateGrid(rows, s.slices + 1);
+    if (!fruitNormals.rows)
+        return false;
 
     const float ax = s.rx - s.h, ay = s.ry - s.h, az = s.rz - s.h;
     s.latAcc = 0.0f;
@@ -44,4 +48,5 @@ void buildFruitBody(BuildSteps& s)
         }
         s.latAcc += s.dLat;
     }
+    return true;
 }

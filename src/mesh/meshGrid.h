@@ -30,5 +30,7 @@ struct MeshGrid {
     RowRef operator[](std::int32_t row) const { return RowRef{rows[row].get()}; }
 };
 
-// A grid of rowCount x columnCount entries, each a fresh Vec3 set to zero.
+// A grid of rowCount x columnCount entries, each a fresh Vec3 set to zero; or,
+// when memory runs out on the way, an absent grid (no rows, counts 0) with
+// every block allocated for it released again.
 MeshGrid allocateGrid(std::int32_t rowCount, std::int32_t columnCount);

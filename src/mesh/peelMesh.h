@@ -26,9 +26,18 @@ extern MeshGrid innerNormals;
 extern MeshGrid fruitVerts;
 extern MeshGrid fruitNormals;
 
+// Builds that ran out of memory since start-up. Such a build leaves all six
+// grids absent and the cone terms as they were.
+extern std::int64_t outOfMemoryBuilds;
+
 // Releases the previous grids and builds all six anew from the semi-axes of
 // the outer face and the two counts; reads peeledTurns, peelThickness and
 // flipPattern, and leaves the cone terms in coneSag and coneBase when turns
 // are peeled. A degenerate shape can end the process with a numbered message.
+// When a block cannot be allocated, it releases what it had allocated and
+// counts the failure in outOfMemoryBuilds.
 void buildPeelMesh(float radiusX, float radiusY, float radiusZ,
                    std::int32_t sliceCount, std::int32_t bandCount);
+
+// True when the six grids exist: after any build that did not run out of memory.
+bool meshPresent();

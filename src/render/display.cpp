@@ -89,27 +89,31 @@ void display()
     glRotatef(angleX, 1.0f, 0.0f, 0.0f);
     glRotatef(angleY, 0.0f, 1.0f, 0.0f);
 
-    // A negative semi-axis mirrors the rind; its normals are mirrored to match.
-    const NormalSigns rindSign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
-                               radiusZ >= 0.0f ? 1.0f : -1.0f};
-    constexpr NormalSigns asStored{1.0f, 1.0f, 1.0f};
-    walkFrameStrips(
-        bandCount, sliceCount,
-        [](FramePass pass, bool firstOfPass) {
-            if (firstOfPass)
-                applyPassMaterial(pass);
-            glBegin(stripPrimitive);
-            setPassColour(pass);
-        },
-        [&](FrameSurface surface, std::int32_t i, std::int32_t j) {
-            if (surface == FrameSurface::outer)
-                send(outerNormals, outerVerts, i, j, rindSign);
-            else if (surface == FrameSurface::inner)
-                send(innerNormals, innerVerts, i, j, rindSign);
-            else
-                send(fruitNormals, fruitVerts, i, j, asStored);
-        },
-        [](FramePass) { glEnd(); });
+    // The grids are absent only if memory ran out both for a key's build and
+    // for the build of the mesh from before it; the next rebuild tries again.
+    if (meshPresent()) {
+        // A negative semi-axis mirrors the rind; its normals are mirrored to match.
+        const NormalSigns rindSign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
+                                   radiusZ >= 0.0f ? 1.0f : -1.0f};
+        constexpr NormalSigns asStored{1.0f, 1.0f, 1.0f};
+        walkFrameStrips(
+            bandCount, sliceCount,
+            [](FramePass pass, bool firstOfPass) {
+                if (firstOfPass)
+                    applyPassMaterial(pass);
+                glBegin(stripPrimitive);
+                setPassColour(pass);
+            },
+            [&](FrameSurface surface, std::int32_t i, std::int32_t j) {
+                if (surface == FrameSurface::outer)
+                    send(outerNormals, outerVerts, i, j, rindSign);
+                else if (surface == FrameSurface::inner)
+                    send(innerNormals, innerVerts, i, j, rindSign);
+                else
+                    send(fruitNormals, fruitVerts, i, j, asStored);
+            },
+            [](FramePass) { glEnd(); });
+    }
 
     glPopMatrix();
     glFlush();

@@ -8,3 +8,8 @@
 long long heapAllocations();
 // Blocks allocated and not yet released.
 long long liveHeapBlocks();
+
+// Makes the n-th allocation from now (n >= 1) fail as if memory had run out:
+// the non-throwing operator new returns null, the others throw
+// std::bad_alloc. Only that one fails; 0 cancels a failure still to come.
+void failHeapAllocation(long long n);

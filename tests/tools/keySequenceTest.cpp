@@ -2,7 +2,18 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "glRecorder.h"
+#include "input/keyboard.h"
+#include "input/specialKey.h"
 #include "keySequence.h"
+#include "mesh/peelMesh.h"
+#include "render/display.h"
+#include "sceneStateGuard.h"
 
 namespace {
 
@@ -106,4 +117,224 @@ TEST(KeySequenceTest, FormatSplitsRunsLongerThanTheLargestCount)
     const std::vector<KeyPress> keys(100002, {false, 'W'});
     EXPECT_EQ(formatKeySequence(keys), "W*100000 W*2");
     EXPECT_TRUE(same(parsed(formatKeySequence(keys)), keys));
+}
+
+TEST(KeySequenceTest, LimitsAreCheckedBeforeRepeatsAreExpanded)
+{
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {std::string(100001, 'p'), "100001 characters long; at most 100000"},
+        {"u*100000 d*100000 u*100000 d*100000 u*100000 d*100000 u*100000 d*100000 "
+         "u*100000 d*100000 p",
+         "more than 1000000 keys"},
+        // Thousands of repeats of the largest count: refused at the eleventh,
+        // before anything near 10^9 presses is stored.
+        {[] {
+             std::string text;
+             for (int i = 0; i < 5000; ++i)
+                 text += "u*100000";
+             return text;
+         }(),
+         "more than 1000000 keys"},
+    };
+    for (const auto& c : cases) {
+        std::vector<KeyPress> keys;
+        std::string error;
+        EXPECT_FALSE(parseKeySequence(c.text, keys, error)) << c.text.substr(0, 40);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::vector<KeyPress> keys;
+    std::string error;
+    EXPECT_TRUE(parseKeySequence(std::string(100000, 'p'), keys, error)) << error;
+    std::string million;
+    for (int i = 0; i < 10; ++i)
+        million += "q*100000";
+    ASSERT_TRUE(parseKeySequence(million, keys, error)) << error;
+    EXPECT_EQ(keys.size(), 1000000u);
+}
+
+TEST(KeySequenceTest, GridEntriesOfTheSixGrids)
+{
+    EXPECT_EQ(gridEntries(36, 48), 18228);  // 4 x 74 x 49 + 2 x 38 x 49
+    EXPECT_EQ(gridEntries(360, 480), 1737372);
+    EXPECT_EQ(gridEntries(3, 24), 1050);  // 4 x 8 x 25 + 2 x 5 x 25
+}
+
+namespace {
+
+// Everything a replay leaves behind: the settings, the calls made to GL on
+// the way (the frames the keys drew), the grids, and a frame drawn after it.
+struct ReplayResult {
+    SceneSettings settings;
+    std::size_t callCount;
+    std::vector<GlCall> calls;
+    std::vector<Vec3> entries;
+    std::int64_t failedBuilds;
+};
+
+// With record false only the number of calls is kept from the replay, and
+// the calls of the frame drawn after it.
+ReplayResult resultOfReplay(bool record)
+{
+    ReplayResult r;
+    r.callCount = glCallCount();
+    if (!record) {
+        setGlRecording(true);
+        clearGlCalls();
+    }
+    display();
+    r.settings = SceneSettings::capture();
+    r.calls = glCalls();
+    for (const MeshGrid* grid :
+         {&outerVerts, &outerNormals, &innerVerts, &innerNormals, &fruitVerts, &fruitNormals}) {
+        EXPECT_EQ(grid->rowCount > 0 ? grid->columnCount : 0, sliceCount + 1);
+        for (std::int32_t i = 0; i < grid->rowCount; ++i)
+            for (std::int32_t j = 0; j < grid->columnCount; ++j)
+                r.entries.push_back((*grid)[i][j]);
+    }
+    r.failedBuilds = outOfMemoryBuilds;
+    return r;
+}
+
+// Each key through keyboard() or specialKey(), each rebuild at once.
+ReplayResult pressedOneByOne(const std::vector<KeyPress>& keys, bool record)
+{
+    SceneStateGuard guard;
+    setGlRecording(record);
+    for (const KeyPress& key : keys) {
+        if (key.special)
+            specialKey(key.code, 0, 0);
+        else
+            keyboard(static_cast<unsigned char>(key.code), 0, 0);
+    }
+    return resultOfReplay(record);
+}
+
+ReplayResult replayed(const std::vector<KeyPress>& keys, bool record)
+{
+    SceneStateGuard guard;
+    setGlRecording(record);
+    std::string error;
+    EXPECT_EQ(replayKeys(keys, error), ReplayOutcome::done) << error;
+    return resultOfReplay(record);
+}
+
+void expectSameResult(const ReplayResult& a, const ReplayResult& b)
+{
+    // Exact: the same builds of the same settings, not merely close ones.
+    EXPECT_EQ(settingDifferences(a.settings, b.settings), "");
+    EXPECT_EQ(a.settings.coneSag, b.settings.coneSag);
+    EXPECT_EQ(a.settings.coneBase, b.settings.coneBase);
+    EXPECT_EQ(a.failedBuilds, b.failedBuilds);
+    EXPECT_EQ(a.callCount, b.callCount);
+    ASSERT_EQ(a.calls.size(), b.calls.size());
+    for (std::size_t i = 0; i < a.calls.size(); ++i) {
+        ASSERT_STREQ(a.calls[i].name, b.calls[i].name) << "call " << i;
+        ASSERT_EQ(a.calls[i].args, b.calls[i].args) << "call " << i << " " << a.calls[i].name;
+    }
+    ASSERT_EQ(a.entries.size(), b.entries.size());
+    for (std::size_t i = 0; i < a.entries.size(); ++i)
+        ASSERT_TRUE(a.entries[i].x == b.entries[i].x && a.entries[i].y == b.entries[i].y &&
+                    a.entries[i].z == b.entries[i].z)
+            << "entry " << i;
+}
+
+// Random keys, mostly commands, with few enough "N" and "W" that the run
+// one key at a time stays quick.
+std::string randomSequence(unsigned seed, int length)
+{
+    static const std::string commands = "012uUdDwWnNxXyYzZmMasrbflpq";
+    static const char* arrows[] = {"<Up>", "<Down>", "<Left>", "<Right>"};
+    std::mt19937 random(seed);
+    std::string text;
+    int grown = 0;
+    for (int k = 0; k < length; ++k) {
+        const unsigned pick = random() % (commands.size() + 4);
+        if (pick >= commands.size()) {
+            text += arrows[pick - commands.size()];
+            continue;
+        }
+        const char key = commands[pick];
+        if ((key == 'N' || key == 'W') && ++grown > 12)
+            continue;
+        text += key;
+    }
+    return text;
+}
+
+}  // namespace
+
+// Deferred rebuilds are only sound if nothing can tell: the same settings, the
+// same frames drawn by the keys, the same grids and the same cone terms.
+TEST(KeySequenceTest, ReplayEqualsPressingEveryKeyWithItsOwnRebuild)
+{
+    // Every call to GL compared for these; for the long random runs, which
+    // draw hundreds of frames, their number and the calls of a frame after.
+    const std::vector<std::string> recorded = {
+        "W*60 u*20 d*3 M*25 s N*3 s",
+        // Peeled turns laid back to 0 between builds: the cone terms must be
+        // those of the last mesh with turns peeled, here after the W's.
+        "u W*5 d M*30 m*3 M",
+        "u*3 W N d*4 X Y*3 M*40",
+        "u W d u W W d N N d M m M s",
+        // peelStep 0 at 3 bands: "U" and "D" rebuild without a change.
+        "w*11 U D W*5 U d d D M*10 b W*3 u*20 D*20 M",
+        "a s s <Left>*3 <Up>*5 u*4 f l 1 2 r a N s W b s d*9 M*20 p q y*60 z*50 x*50 M",
+        "N*20 n*25 W*20 w*30 u*16 M*40 d*16 M*40 1",
+    };
+    std::vector<std::string> sequences = recorded;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        sequences.push_back(randomSequence(seed, 2000));
+
+    for (std::size_t n = 0; n < sequences.size(); ++n) {
+        const std::string& text = sequences[n];
+        SCOPED_TRACE(text.substr(0, 80));
+        const bool record = n < recorded.size();
+        std::vector<KeyPress> keys;
+        std::string error;
+        ASSERT_TRUE(parseKeySequence(text, keys, error)) << error;
+        const ReplayResult oneByOne = pressedOneByOne(keys, record);
+        const ReplayResult deferred = replayed(keys, record);
+        expectSameResult(oneByOne, deferred);
+    }
+}
+
+TEST(KeySequenceTest, ReplayRefusesAMeshPastTheLimitBeforeBuildingIt)
+{
+    std::vector<KeyPress> keys;
+    std::string error;
+    {
+        SceneStateGuard guard;
+        // 36 bands x 10752 slices is 372 x 10753 = 4,000,116 entries.
+        ASSERT_TRUE(parseKeySequence("u N*445 N p", keys, error)) << error;
+        EXPECT_EQ(replayKeys(keys, error), ReplayOutcome::tooLarge);
+        EXPECT_EQ(error, "the keys ask for a mesh of 36 bands x 10752 slices, 4000116 grid "
+                         "entries; at most 4000000 are allowed");
+        EXPECT_EQ(outerVerts.columnCount, 49) << "a mesh was built on the way";
+        EXPECT_EQ(deferMeshBuilds, 0);
+        EXPECT_EQ(meshBuildDue, 0);
+    }
+    // One slice step fewer, 3,991,188 entries, is built.
+    SceneStateGuard guard;
+    ASSERT_TRUE(parseKeySequence("u N*445 p", keys, error)) << error;
+    EXPECT_EQ(replayKeys(keys, error), ReplayOutcome::done) << error;
+    EXPECT_EQ(sliceCount, 10728);
+    EXPECT_EQ(outerVerts.columnCount, 10729);
+}
+
+TEST(KeySequenceTest, ReplayRefusesMoreWorkThanItsLimit)
+{
+    SceneStateGuard guard;
+    std::vector<KeyPress> keys;
+    std::string error;
+    // At 36 x 48 a build or a frame is 18,228 entries: with a limit of
+    // 1,000,000 the 54th frame of "s" (after one build for "u") is refused.
+    ASSERT_TRUE(parseKeySequence("u s*60", keys, error)) << error;
+    EXPECT_EQ(replayKeys(keys, error, 1000000), ReplayOutcome::tooLarge);
+    EXPECT_EQ(error, "the keys would have more than 1000000 grid entries built and drawn in all "
+                     "(past it at a mesh drawn with 18228 entries)");
+    EXPECT_EQ(countGlCalls("glutSwapBuffers"), 53u);
+    EXPECT_EQ(1000000 / 18228, 54);  // 1 build + 53 frames fit, the 54th does not
 }

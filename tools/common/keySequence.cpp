@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstddef>
 
+#include "app/sceneState.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
+#include "mesh/peelMesh.h"
 
 namespace {
-
-constexpr long maxRepeat = 100000;
 
 struct KeyName {
     const char* name;
@@ -28,6 +28,12 @@ constexpr KeyName keyNames[] = {
 bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std::string& error)
 {
     keys.clear();
+    if (text.size() > static_cast<std::size_t>(maxSequenceLength)) {
+        error = "the sequence is " + std::to_string(text.size()) + " characters long; at most " +
+                std::to_string(maxSequenceLength) + " are accepted";
+        return false;
+    }
+    long presses = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -70,14 +76,20 @@ bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std:
             const std::size_t start = ++i;
             count = 0;
             while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) &&
-                   count <= maxRepeat)
+                   count <= maxRepeatCount)
                 count = count * 10 + (text[i++] - '0');
-            if (i == start || count < 1 || count > maxRepeat) {
+            if (i == start || count < 1 || count > maxRepeatCount) {
                 error = "repeat count at position " + std::to_string(start) + " must be 1 to " +
-                        std::to_string(maxRepeat);
+                        std::to_string(maxRepeatCount);
                 return false;
             }
         }
+        if (count > maxKeyPresses - presses) {
+            error = "the sequence presses more than " + std::to_string(maxKeyPresses) +
+                    " keys (repeats counted)";
+            return false;
+        }
+        presses += count;
         keys.insert(keys.end(), static_cast<std::size_t>(count), key);
     }
     return true;
@@ -108,7 +120,7 @@ std::string formatKeySequence(const std::vector<KeyPress>& keys)
     while (i < keys.size()) {
         const std::string name = keyText(keys[i]);
         std::size_t run = 1;
-        while (i + run < keys.size() && run < static_cast<std::size_t>(maxRepeat) &&
+        while (i + run < keys.size() && run < static_cast<std::size_t>(maxRepeatCount) &&
                keys[i + run].special == keys[i].special && keys[i + run].code == keys[i].code)
             ++run;
         i += run;
@@ -123,12 +135,117 @@ std::string formatKeySequence(const std::vector<KeyPress>& keys)
     return text;
 }
 
-void replayKeys(const std::vector<KeyPress>& keys)
+std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount)
 {
-    for (const KeyPress& key : keys) {
-        if (key.special)
-            specialKey(key.code, 0, 0);
-        else
-            keyboard(static_cast<unsigned char>(key.code), 0, 0);
+    const std::int64_t rindRows = 2 * std::int64_t(bandCount) + 2;
+    const std::int64_t fruitRows = std::int64_t(bandCount) + 2;
+    return (4 * rindRows + 2 * fruitRows) * (std::int64_t(sliceCount) + 1);
+}
+
+namespace {
+
+// The keys that call display() while they are handled.
+bool drawsNow(int key)
+{
+    return key == '1' || key == '2' || key == 'f' || key == 'l' || key == 'r' || key == 's';
+}
+
+// Replay with the rebuilds deferred (deferMeshBuilds). Pressed one by one,
+// every rebuilding key builds at once; but a build only matters through what
+// later reads it: display() (the keys that draw now, and the caller's frames
+// at the end), the cone terms (the "M" key's limit, and the scene state at the
+// end) and the grids at the end. A build is a function of the settings alone,
+// so the build for the settings as they stand equals the last one a key would
+// have made, and one is made wherever something is about to read it. The one
+// thing a later build can lose is the cone terms: they come from the last
+// build with turns peeled, so when a key is about to take the peeled turns to
+// 0 the build still due (which has turns peeled) is made first.
+
+// Rebuilds deferred while it lives, and never after, however the replay ends.
+struct DeferredBuilds {
+    DeferredBuilds() { deferMeshBuilds = 1; }
+    ~DeferredBuilds()
+    {
+        deferMeshBuilds = 0;
+        meshBuildDue = 0;
     }
+    DeferredBuilds(const DeferredBuilds&) = delete;
+    DeferredBuilds& operator=(const DeferredBuilds&) = delete;
+};
+
+std::int64_t currentEntries()
+{
+    return gridEntries(bandCount, sliceCount);
+}
+
+// Work of the replay so far, in grid entries built and drawn, and its limit.
+struct ReplayWork {
+    std::int64_t done;
+    std::int64_t limit;
+};
+
+// Counts a mesh built or drawn against the limit.
+bool spend(ReplayWork& work, const char* how, std::string& error)
+{
+    const std::int64_t entries = currentEntries();
+    work.done += entries;
+    if (work.done <= work.limit)
+        return true;
+    error = std::string("the keys would have more than ") + std::to_string(work.limit) +
+            " grid entries built and drawn in all (past it at a mesh " + how + " with " +
+            std::to_string(entries) + " entries)";
+    return false;
+}
+
+ReplayOutcome buildIfDue(ReplayWork& work, std::string& error)
+{
+    if (meshBuildDue == 0)
+        return ReplayOutcome::done;
+    if (!spend(work, "built", error))
+        return ReplayOutcome::tooLarge;
+    meshBuildDue = 0;
+    const std::int64_t failures = outOfMemoryBuilds;
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    return outOfMemoryBuilds == failures ? ReplayOutcome::done : ReplayOutcome::outOfMemory;
+}
+
+ReplayOutcome press(const KeyPress& key, ReplayWork& work, std::string& error)
+{
+    if (key.special) {
+        specialKey(key.code, 0, 0);  // spins only: nothing to build
+        return ReplayOutcome::done;
+    }
+    const int c = key.code;
+    const bool laysLastTurnBack =
+        (c == 'd' || c == 'D') && peeledTurns > 0 && peeledTurns - peelStep <= 0;
+    if (drawsNow(c) || c == 'M' || laysLastTurnBack) {
+        const ReplayOutcome built = buildIfDue(work, error);
+        if (built != ReplayOutcome::done)
+            return built;
+    }
+    if (drawsNow(c) && !spend(work, "drawn", error))
+        return ReplayOutcome::tooLarge;
+    keyboard(static_cast<unsigned char>(c), 0, 0);
+    if (meshBuildDue == 1 && currentEntries() > maxGridEntries) {
+        error = "the keys ask for a mesh of " + std::to_string(bandCount) + " bands x " +
+                std::to_string(sliceCount) + " slices, " + std::to_string(currentEntries()) +
+                " grid entries; at most " + std::to_string(maxGridEntries) + " are allowed";
+        return ReplayOutcome::tooLarge;
+    }
+    return ReplayOutcome::done;
+}
+
+}  // namespace
+
+ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
+                         std::int64_t workLimit)
+{
+    const DeferredBuilds deferred;
+    ReplayWork work{0, workLimit};
+    for (const KeyPress& key : keys) {
+        const ReplayOutcome outcome = press(key, work, error);
+        if (outcome != ReplayOutcome::done)
+            return outcome;
+    }
+    return buildIfDue(work, error);
 }

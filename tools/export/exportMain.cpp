@@ -140,10 +140,19 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 {
     // The viewer's first mesh, then the keys, as in the viewer.
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    replayKeys(keys);
+    if (!meshPresent())
+        return fail(runFailure, "out of memory");
+    std::string error;
+    switch (replayKeys(keys, error)) {
+    case ReplayOutcome::done:
+        break;
+    case ReplayOutcome::tooLarge:
+        return fail(usageFailure, "--keys: " + error);
+    case ReplayOutcome::outOfMemory:
+        return fail(runFailure, "out of memory");
+    }
 
     PeelExport mesh;
-    std::string error;
     if (!gatherPeelMesh(mesh, error))
         return fail(runFailure, error);
     const bool ply = options.format == Format::ply;

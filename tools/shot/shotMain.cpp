@@ -30,6 +30,10 @@ constexpr int usageFailure = 2;
 constexpr int runFailure = 1;
 // Numbered names have four digits, so a sequence lists in frame order.
 constexpr long maxFrames = 9999;
+// Pictures: one as large as 8192 x 8192 (a 192 MiB frame to read back), and
+// all frames together no more pixels than 1024 frames of 1024 x 1024.
+constexpr long long maxPicturePixels = 8192LL * 8192;
+constexpr long long maxTotalPixels = 1024LL * 1024 * 1024;
 
 constexpr const char* usageText =
     "Usage: zorvel-peel-shot [--keys SEQ] [--size WxH] [--output PATH] [--frames N]\n"
@@ -99,6 +103,11 @@ bool parseSize(const std::string& text, int& width, int& height, std::string& er
         error = "--size " + text + ": width and height must be at least 1";
         return false;
     }
+    if (static_cast<long long>(w) * h > maxPicturePixels) {
+        error = "--size " + text + ": more than " + std::to_string(maxPicturePixels) +
+                " pixels (8192x8192)";
+        return false;
+    }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
@@ -136,6 +145,11 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
                 return false;
             }
         }
+    }
+    if (static_cast<long long>(options.width) * options.height * options.frames > maxTotalPixels) {
+        error = "--frames " + std::to_string(options.frames) + " at --size " + options.sizeText +
+                ": more than " + std::to_string(maxTotalPixels) + " pixels in all";
+        return false;
     }
     return true;
 }
@@ -178,7 +192,22 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     initLighting();
     reshape(options.width, options.height);
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    replayKeys(keys);
+    if (!meshPresent())
+        return fail(runFailure, "out of memory");
+    switch (replayKeys(keys, error)) {
+    case ReplayOutcome::done:
+        break;
+    case ReplayOutcome::tooLarge:
+        return fail(usageFailure, "--keys: " + error);
+    case ReplayOutcome::outOfMemory:
+        return fail(runFailure, "out of memory");
+    }
+    const std::int64_t entries = gridEntries(bandCount, sliceCount);
+    if (options.frames * entries > maxReplayEntries)
+        return fail(usageFailure, "--frames " + std::to_string(options.frames) +
+                                      ": drawing a mesh of " + std::to_string(entries) +
+                                      " grid entries that often is more than " +
+                                      std::to_string(maxReplayEntries) + " entries drawn");
 
     // Standard output, a device or a FIFO takes every frame in turn, one
     // PNG after another; only files get numbered names.

@@ -5,8 +5,8 @@
 // The page reads the keys itself (the character a key makes, as a window
 // system delivers it) and sends them here, from the keyboard and from the
 // buttons of the key table alike; each is noted before it reaches
-// keyboard() or specialKey() the way the tools replay keys, so that the page can give the address of the
-// view it shows. Every frame is timed, for the frame-rate benchmark. The
+// keyboard() or specialKey(), so that the page can give the address of the view
+// it shows. Every frame is timed, for the frame-rate benchmark. The
 // viewer's own code stays as it is.
 #include <GL/glut.h>
 #include <emscripten/emscripten.h>
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "input/keyboard.h"
+#include "input/specialKey.h"
 #include "keySequence.h"
 #include "render/display.h"
 #include "webglDevice.h"
@@ -56,8 +58,11 @@ EMSCRIPTEN_KEEPALIVE const char* pageStart(const char* sequence)
     text.clear();
     if (!parseKeySequence(sequence, keys, text))
         return text.c_str();
-    replayKeys(keys);
     keysSoFar = keys;
+    // The tools' limits hold for an address as for a command line: a link
+    // cannot make the page build meshes for hours.
+    if (replayKeys(keys, text) != ReplayOutcome::done)
+        return text.empty() ? "out of memory" : text.c_str();
     return "";
 }
 
@@ -67,7 +72,11 @@ EMSCRIPTEN_KEEPALIVE void pagePressKey(int code, int special)
 {
     const KeyPress key{special != 0, code};
     keysSoFar.push_back(key);
-    replayKeys({key});
+    // Straight to the viewer's handlers, as in its window: no limits but its own.
+    if (key.special)
+        specialKey(key.code, 0, 0);
+    else
+        keyboard(static_cast<unsigned char>(key.code), 0, 0);
 }
 
 // The keys so far, repeats folded, in the key-sequence syntax.

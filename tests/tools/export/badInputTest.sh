@@ -76,6 +76,20 @@ expect_failure 2 "--keys: '*' at position 1 follows no key" --keys '*3'
 # Escape would end the viewer, and the export with it.
 expect_failure 2 "--keys: key code 27" --keys $'uu\e'
 
+# Limits, refused before the work: no sequence expanded past a million keys,
+# no mesh built past four million grid entries.
+expect_failure 2 "--keys: the sequence presses more than 1000000 keys" --keys "$(printf 'u*100000 %.0s' {1..11})"
+expect_failure 2 "--keys: the sequence is 100001 characters long; at most 100000" --keys "$(printf '%0100001d' 0)"
+expect_failure 2 "--keys: the keys ask for a mesh of 8163 bands x 48 slices, 4000458 grid entries; at most 4000000" --keys 'u W*100000'
+expect_failure 2 "--keys: the keys ask for a mesh of 36 bands x 10752 slices, 4000116 grid entries" --keys 'N*100000 p'
+# Out of memory, for real, under an address-space limit the mesh outgrows
+# (not under AddressSanitizer, whose shadow memory needs far more room).
+if ! ldd "$EXPORT" | grep -q libasan; then
+    runner=(prlimit --as=150000000)
+    expect_failure 1 "zorvel-peel-export: out of memory" --keys 'N*440' --output mesh.obj
+    runner=()
+fi
+
 # Outputs that cannot be written
 expect_failure 1 "cannot write 'nowhere/mesh.obj': No such file or directory" --output nowhere/mesh.obj
 expect_failure 1 "cannot write 'afile/mesh.ply': Not a directory" --output afile/mesh.ply

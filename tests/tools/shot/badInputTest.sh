@@ -81,13 +81,20 @@ expect_failure 2 "--size wants WIDTHxHEIGHT" --size 10x10x10
 expect_failure 2 "--size wants WIDTHxHEIGHT" --size ' 10x10'
 expect_failure 2 "--size 100000x10 is beyond what the renderer allows" --size 100000x10
 expect_failure 2 "--size 10x100000 is beyond what the renderer allows" --size 10x100000
-expect_failure 2 "--size 99999999999999999999x1 is beyond what the renderer allows" --size 99999999999999999999x1
+expect_failure 2 "--size 99999999999999999999x1: more than 67108864 pixels (8192x8192)" --size 99999999999999999999x1
+expect_failure 2 "--size 8193x8192: more than 67108864 pixels" --size 8193x8192
 
 # Frames
 expect_failure 2 "--frames wants a whole number from 1 to 9999, not '0'" --frames 0
 expect_failure 2 "--frames wants a whole number from 1 to 9999, not '10000'" --frames 10000
 expect_failure 2 "--frames wants a whole number from 1 to 9999, not '-1'" --frames -1
 expect_failure 2 "--frames wants a whole number from 1 to 9999, not 'two'" --frames two
+expect_failure 2 "--frames 1025 at --size 1024x1024: more than 1073741824 pixels in all" --frames 1025 --size 1024x1024
+expect_failure 2 "--frames 9999: drawing a mesh of 3991188 grid entries that often" --frames 9999 --keys 'N*445'
+
+# Keys past the limits, refused before any mesh of that size is built
+expect_failure 2 "--keys: the keys ask for a mesh of 8163 bands x 48 slices, 4000458 grid entries; at most 4000000" --keys 'u W*100000'
+expect_failure 2 "--keys: the sequence presses more than 1000000 keys" --keys "$(printf 's*100000 %.0s' {1..11})"
 
 # Outputs that name no file, or that cannot be written
 expect_failure 2 "--output must name a file" --output ''
