@@ -39,7 +39,10 @@ int main(int argc, char** argv)
     initLighting();
     reshape(width, height);
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    replayKeys(keys);
+    if (replayKeys(keys, error) != ReplayOutcome::done) {
+        std::fprintf(stderr, "web_gl_layer_shot: %s\n", error.c_str());
+        return 2;
+    }
     display();
 
     const std::vector<std::uint8_t> rgb = softwareFrameRgb();
