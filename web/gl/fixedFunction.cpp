@@ -54,6 +54,8 @@ struct FixedFunctionState {
 
     // Between glBegin and glEnd.
     bool drawing = false;
+    std::array<LightTerms, lightCount> lightTerms{};  // the lights that are on, prepared
+    std::int32_t lightTermCount = 0;
     StripKind stripKind = StripKind::triangleStrip;
     std::vector<StripVertex> strip;
     std::vector<DeviceVertex> triangles;
@@ -243,6 +245,9 @@ void glBegin(GLenum primitive)
     state.drawing = primitive == GL_TRIANGLE_STRIP || primitive == GL_QUAD_STRIP;
     state.stripKind = primitive == GL_QUAD_STRIP ? StripKind::quadStrip : StripKind::triangleStrip;
     state.strip.clear();
+    if (state.drawing && state.lighting)
+        state.lightTermCount =
+            prepareLightTerms(state.lightModel, state.lights.data(), lightCount, state.lightTerms.data());
 }
 
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { state.normal = {x, y, z}; }
@@ -260,12 +265,13 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
         }
         const Float3 point{eye[0], eye[1], eye[2]};
         const Float3 n = transformNormal(state.normalMatrix, state.normal);
-        vertex.frontColour = lightVertex(point, n, state.frontMaterial, state.lightModel,
-                                         state.lights.data(), lightCount);
+        vertex.frontColour = lightVertexPrepared(point, n, state.frontMaterial, state.lightModel,
+                                                 state.lightTerms.data(), state.lightTermCount);
         // Without two-sided lighting the back of a polygon shows its front colour.
         vertex.backColour = state.lightModel.twoSided
-                                ? lightVertex(point, {-n[0], -n[1], -n[2]}, state.backMaterial,
-                                              state.lightModel, state.lights.data(), lightCount)
+                                ? lightVertexPrepared(point, {-n[0], -n[1], -n[2]}, state.backMaterial,
+                                                      state.lightModel, state.lightTerms.data(),
+                                                      state.lightTermCount)
                                 : vertex.frontColour;
     }
     state.strip.push_back(vertex);

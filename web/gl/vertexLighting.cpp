@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -33,8 +34,28 @@ Light defaultLight(std::int32_t index)
             {0.0f, 0.0f, 1.0f, 0.0f}};
 }
 
-Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
-                   const LightModel& model, const Light* lights, std::int32_t lightCount)
+std::int32_t prepareLightTerms(const LightModel& model, const Light* lights, std::int32_t lightCount,
+                               LightTerms* terms)
+{
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < lightCount; ++i) {
+        const Light& light = lights[i];
+        if (!light.on)
+            continue;
+        LightTerms& t = terms[count++];
+        t.light = &light;
+        t.fixedL = light.eyePosition[3] == 0.0f;
+        t.fixedH = t.fixedL && !model.localViewer;
+        if (t.fixedL)
+            t.towards = towardsLight(light, {0.0f, 0.0f, 0.0f});
+        if (t.fixedH)
+            t.halfway = normalised({t.towards[0], t.towards[1], t.towards[2] + 1.0f});
+    }
+    return count;
+}
+
+Float4 lightVertexPrepared(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
+                           const LightModel& model, const LightTerms* terms, std::int32_t termCount)
 {
     float colour[3];
     for (int c = 0; c < 3; ++c)
@@ -42,16 +63,17 @@ Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const Materi
 
     const Float3 towardsEye =
         model.localViewer ? normalised({-eyePoint[0], -eyePoint[1], -eyePoint[2]}) : Float3{0.0f, 0.0f, 1.0f};
-    for (std::int32_t i = 0; i < lightCount; ++i) {
-        const Light& light = lights[i];
-        if (!light.on)
-            continue;
-        const Float3 l = towardsLight(light, eyePoint);
+    for (std::int32_t i = 0; i < termCount; ++i) {
+        const LightTerms& t = terms[i];
+        const Light& light = *t.light;
+        const Float3 l = t.fixedL ? t.towards : towardsLight(light, eyePoint);
         const float nDotL = dot(eyeNormal, l);
         float diffuse = 0.0f, specular = 0.0f;
         if (nDotL > 0.0f) {
             diffuse = nDotL;
-            const Float3 h = normalised({l[0] + towardsEye[0], l[1] + towardsEye[1], l[2] + towardsEye[2]});
+            const Float3 h = t.fixedH ? t.halfway
+                                      : normalised({l[0] + towardsEye[0], l[1] + towardsEye[1],
+                                                    l[2] + towardsEye[2]});
             const float nDotH = std::max(dot(eyeNormal, h), 0.0f);
             specular = std::pow(nDotH, material.shininess);
         }
@@ -62,4 +84,12 @@ Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const Materi
     }
     return {std::clamp(colour[0], 0.0f, 1.0f), std::clamp(colour[1], 0.0f, 1.0f),
             std::clamp(colour[2], 0.0f, 1.0f), std::clamp(material.diffuse[3], 0.0f, 1.0f)};
+}
+
+Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
+                   const LightModel& model, const Light* lights, std::int32_t lightCount)
+{
+    std::vector<LightTerms> terms(static_cast<std::size_t>(lightCount));
+    const std::int32_t count = prepareLightTerms(model, lights, lightCount, terms.data());
+    return lightVertexPrepared(eyePoint, eyeNormal, material, model, terms.data(), count);
 }

@@ -58,3 +58,25 @@ Light defaultLight(std::int32_t index);
 // and the back material.
 Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
                    const LightModel& model, const Light* lights, std::int32_t lightCount);
+
+// A light that is on, with what of its terms does not depend on the vertex.
+// For a directional light L is the same at every vertex, and with the viewer
+// at infinity so is H: both are worked out once, by the same arithmetic as
+// per vertex, so the colours come out the same to the bit.
+struct LightTerms {
+    const Light* light;
+    bool fixedL;  // directional: towards is L
+    bool fixedH;  // directional and no local viewer: halfway is H
+    Float3 towards;
+    Float3 halfway;
+};
+
+// The terms of the lights that are on, in order, into terms (room for
+// lightCount); returns how many. Lights and the light model cannot change
+// between glBegin and glEnd, so a strip prepares them once.
+std::int32_t prepareLightTerms(const LightModel& model, const Light* lights, std::int32_t lightCount,
+                               LightTerms* terms);
+
+// lightVertex with the lights' terms prepared.
+Float4 lightVertexPrepared(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
+                           const LightModel& model, const LightTerms* terms, std::int32_t termCount);
