@@ -15,15 +15,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-shot=${1:-}
-if [ -z "$shot" ]; then
-    "$root/scripts/install-deps.sh" build-essential cmake pkg-config \
-        freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev
-    cmake -S "$root" -B "$root/build" -DZORVEL_TESTS=OFF >/dev/null
-    cmake --build "$root/build" --target zorvel-peel-shot -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
-    shot=$root/build/tools/shot/zorvel-peel-shot
-fi
-[ -x "$shot" ] || { echo "gallery.sh: no zorvel-peel-shot at '$shot'" >&2; exit 1; }
+# shellcheck source=lib/shot-tool.sh
+source "$root/scripts/lib/shot-tool.sh"
+shot=$(shot_tool "${1:-}" gallery.sh)
 
 # Taller than the window's 620 x 160 so that the fruit, whose height is a
 # fixed share of the picture's, is big enough to see the rind's turns.
