@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "app/sceneState.h"
+#include "commandLine.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
 #include "mesh/peelMesh.h"
@@ -248,4 +249,24 @@ ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
             return outcome;
     }
     return buildIfDue(work, error);
+}
+
+int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error)
+{
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    if (!meshPresent()) {
+        error = "out of memory";
+        return runFailure;
+    }
+    switch (replayKeys(keys, error)) {
+    case ReplayOutcome::done:
+        return 0;
+    case ReplayOutcome::tooLarge:
+        error = "--keys: " + error;
+        return usageFailure;
+    case ReplayOutcome::outOfMemory:
+        error = "out of memory";
+        return runFailure;
+    }
+    return runFailure;
 }

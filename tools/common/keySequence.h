@@ -65,3 +65,9 @@ enum class ReplayOutcome {
 // workLimit replaces maxReplayEntries (for tests).
 ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
                          std::int64_t workLimit = maxReplayEntries);
+
+// The viewer's first mesh, from the settings as they stand (the start-up
+// values, in a tool), then the keys, as in the viewer. Returns 0, or the
+// tools' exit status for the failure with its one-line message in error:
+// usageFailure for keys past a limit, runFailure when memory runs out.
+int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error);

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr const char* programName = "zorvel-peel-export";
-constexpr int usageFailure = 2;
-constexpr int runFailure = 1;
 
 constexpr const char* usageText =
     "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply]\n"
@@ -139,18 +137,9 @@ bool settleFormat(ExportOptions& options, std::string& error)
 int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 {
     // The viewer's first mesh, then the keys, as in the viewer.
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    if (!meshPresent())
-        return fail(runFailure, "out of memory");
     std::string error;
-    switch (replayKeys(keys, error)) {
-    case ReplayOutcome::done:
-        break;
-    case ReplayOutcome::tooLarge:
-        return fail(usageFailure, "--keys: " + error);
-    case ReplayOutcome::outOfMemory:
-        return fail(runFailure, "out of memory");
-    }
+    if (const int status = buildMeshAndReplayKeys(keys, error))
+        return fail(status, error);
 
     PeelExport mesh;
     if (!gatherPeelMesh(mesh, error))

@@ -26,8 +26,6 @@
 namespace {
 
 constexpr const char* programName = "zorvel-peel-shot";
-constexpr int usageFailure = 2;
-constexpr int runFailure = 1;
 // Numbered names have four digits, so a sequence lists in frame order.
 constexpr long maxFrames = 9999;
 // Pictures: one as large as 8192 x 8192 (a 192 MiB frame to read back), and
@@ -191,17 +189,8 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     // The viewer's start-up, in its order, with this picture's size.
     initLighting();
     reshape(options.width, options.height);
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    if (!meshPresent())
-        return fail(runFailure, "out of memory");
-    switch (replayKeys(keys, error)) {
-    case ReplayOutcome::done:
-        break;
-    case ReplayOutcome::tooLarge:
-        return fail(usageFailure, "--keys: " + error);
-    case ReplayOutcome::outOfMemory:
-        return fail(runFailure, "out of memory");
-    }
+    if (const int status = buildMeshAndReplayKeys(keys, error))
+        return fail(status, error);
     const std::int64_t entries = gridEntries(bandCount, sliceCount);
     if (options.frames * entries > maxReplayEntries)
         return fail(usageFailure, "--frames " + std::to_string(options.frames) +
