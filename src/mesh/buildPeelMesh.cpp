@@ -80,7 +80,7 @@ void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32
         ++outOfMemoryBuilds;
     };
 
-    const std::int32_t rindRows = 2 * bands + 2;
+    const std::int32_t rindRows = rindRowCount(bands);
     if (!allocateRindGrids(rindRows, slices + 1)) {
         giveUp();
         return;

@@ -14,7 +14,7 @@
 
 bool buildFruitBody(BuildSteps& s)
 {
-    const std::int32_t rows = s.bands + 2;
+    const std::int32_t rows = fruitRowCount(s.bands);
     fruitVerts = allocateGrid(rows, s.slices + 1);
     if (!fruitVerts.rows)
         return false;

@@ -19,6 +19,11 @@
 
 #include "mesh/meshGrid.h"
 
+// Rows of the four rind grids and of the two fruit grids for a mesh of this
+// many bands; every grid has one column more than the mesh has slices.
+constexpr std::int32_t rindRowCount(std::int32_t bands) { return 2 * bands + 2; }
+constexpr std::int32_t fruitRowCount(std::int32_t bands) { return bands + 2; }
+
 extern MeshGrid outerVerts;
 extern MeshGrid outerNormals;
 extern MeshGrid innerVerts;

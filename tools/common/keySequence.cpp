@@ -138,8 +138,7 @@ std::string formatKeySequence(const std::vector<KeyPress>& keys)
 
 std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount)
 {
-    const std::int64_t rindRows = 2 * std::int64_t(bandCount) + 2;
-    const std::int64_t fruitRows = std::int64_t(bandCount) + 2;
+    const std::int64_t rindRows = rindRowCount(bandCount), fruitRows = fruitRowCount(bandCount);
     return (4 * rindRows + 2 * fruitRows) * (std::int64_t(sliceCount) + 1);
 }
 

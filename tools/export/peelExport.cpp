@@ -111,7 +111,7 @@ bool isDegenerateTriangle(const Vec3& a, const Vec3& b, const Vec3& c, double to
 bool gatherPeelMesh(PeelExport& mesh, std::string& error)
 {
     const std::int32_t e = bandCount, d = sliceCount;
-    const std::int32_t rindRows = 2 * e + 2, fruitRows = e + 2, columns = d + 1;
+    const std::int32_t rindRows = rindRowCount(e), fruitRows = fruitRowCount(e), columns = d + 1;
     const std::string counts = std::to_string(e) + " bands and " + std::to_string(d) + " slices";
     for (const MeshGrid* grid : {&outerVerts, &outerNormals, &innerVerts, &innerNormals})
         if (!gridHasShape(*grid, rindRows, columns)) {
