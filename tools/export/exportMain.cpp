@@ -13,7 +13,7 @@
 #include "app/heapTuning.h"
 #include "app/sceneState.h"
 #include "commandLine.h"
-#include "keySequence.h"
+#include "toolReplay.h"
 #include "mesh/peelMesh.h"
 #include "meshFiles.h"
 #include "outputFile.h"

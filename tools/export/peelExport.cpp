@@ -7,7 +7,7 @@
 #include "app/sceneState.h"
 #include "mesh/peelMesh.h"
 #include "render/frameStrips.h"
-#include "stripOrder.h"
+#include "render/stripOrder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // frame sends with it; vertices are numbered outer rind, inner rind, fruit
 // body, each grid row by row (entry [i][j] of a grid with c columns is number
 // base + i*c + j). The faces are the frame's own strips (render/frameStrips.h),
-// cut into triangles the way GL reads a strip (stripOrder.h), in groups:
+// cut into triangles the way GL reads a strip (render/stripOrder.h), in groups:
 //
 //   outer_rind  pass 1, the rind's outer face, joins between turns included
 //   inner_rind  pass 2, its inner face

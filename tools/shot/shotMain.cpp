@@ -15,7 +15,7 @@
 #include "app/reshape.h"
 #include "app/sceneState.h"
 #include "commandLine.h"
-#include "keySequence.h"
+#include "toolReplay.h"
 #include "mesh/peelMesh.h"
 #include "offscreen.h"
 #include "outputFile.h"

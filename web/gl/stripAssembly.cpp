@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "stripOrder.h"
+#include "render/stripOrder.h"
 
 namespace {
 

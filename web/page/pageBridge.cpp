@@ -19,7 +19,7 @@
 
 #include "input/keyboard.h"
 #include "input/specialKey.h"
-#include "keySequence.h"
+#include "input/keySequence.h"
 #include "render/display.h"
 #include "webglDevice.h"
 

@@ -12,7 +12,7 @@
 
 #include "app/reshape.h"
 #include "app/sceneState.h"
-#include "keySequence.h"
+#include "input/keySequence.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
 #include "render/lighting.h"

@@ -10,7 +10,7 @@
 #include "glRecorder.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
-#include "keySequence.h"
+#include "input/keySequence.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
 #include "sceneStateGuard.h"

@@ -1,4 +1,4 @@
-#include "keySequence.h"
+#include "input/keySequence.h"
 
 #include <GL/glut.h>
 
@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "app/sceneState.h"
-#include "commandLine.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
 #include "mesh/peelMesh.h"
@@ -248,24 +247,4 @@ ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
             return outcome;
     }
     return buildIfDue(work, error);
-}
-
-int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error)
-{
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    if (!meshPresent()) {
-        error = "out of memory";
-        return runFailure;
-    }
-    switch (replayKeys(keys, error)) {
-    case ReplayOutcome::done:
-        return 0;
-    case ReplayOutcome::tooLarge:
-        error = "--keys: " + error;
-        return usageFailure;
-    case ReplayOutcome::outOfMemory:
-        error = "out of memory";
-        return runFailure;
-    }
-    return runFailure;
 }

@@ -1,6 +1,6 @@
-// Key sequences for the companion tools: the same keys a user presses in the
-// viewer, written on the command line and replayed through the viewer's own
-// keyboard and specialKey handlers.
+// Key sequences: the keys a user presses in the viewer, written as text (on
+// the companion tools' command line, in the browser page's address) and
+// replayed through the viewer's own keyboard and specialKey handlers.
 //
 // Syntax: every character is one key press ("uuup" peels three turns, then
 // shows outlines); whitespace only separates; a key name in angle brackets is
@@ -65,9 +65,3 @@ enum class ReplayOutcome {
 // workLimit replaces maxReplayEntries (for tests).
 ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
                          std::int64_t workLimit = maxReplayEntries);
-
-// The viewer's first mesh, from the settings as they stand (the start-up
-// values, in a tool), then the keys, as in the viewer. Returns 0, or the
-// tools' exit status for the failure with its one-line message in error:
-// usageFailure for keys past a limit, runFailure when memory runs out.
-int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error);

@@ -1,0 +1,25 @@
+#include "toolReplay.h"
+
+#include "app/sceneState.h"
+#include "commandLine.h"
+#include "mesh/peelMesh.h"
+
+int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error)
+{
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    if (!meshPresent()) {
+        error = "out of memory";
+        return runFailure;
+    }
+    switch (replayKeys(keys, error)) {
+    case ReplayOutcome::done:
+        return 0;
+    case ReplayOutcome::tooLarge:
+        error = "--keys: " + error;
+        return usageFailure;
+    case ReplayOutcome::outOfMemory:
+        error = "out of memory";
+        return runFailure;
+    }
+    return runFailure;
+}
