@@ -226,7 +226,7 @@ std::vector<Key> everyKeyButEscape()
 
 // ---------------------------------------------------------------------------
 
-class KeyTable : public ::testing::Test {
+class DocumentedKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -241,7 +241,7 @@ protected:
     std::map<Key, const KeyRow*> rowOf_;
 };
 
-TEST_F(KeyTable, ExactlyTheListedKeysDoAnythingAndChangeWhatTheirRowNames)
+TEST_F(DocumentedKeys, ExactlyTheListedKeysDoAnythingAndChangeWhatTheirRowNames)
 {
     std::map<Key, Effect> seen;  // every state's effect, merged
     for (const SceneSettings& state : {startUp(), awayFromStart(), animatingInPlace()}) {
@@ -277,10 +277,10 @@ TEST_F(KeyTable, ExactlyTheListedKeysDoAnythingAndChangeWhatTheirRowNames)
     }
 }
 
-using KeyTableDeathTest = KeyTable;
+using DocumentedKeysDeathTest = DocumentedKeys;
 
 // Escape is the one listed key that changes no setting: it ends the process.
-TEST_F(KeyTableDeathTest, EscapeIsListedWithNoSettingAndQuitsWithStatusOne)
+TEST_F(DocumentedKeysDeathTest, EscapeIsListedWithNoSettingAndQuitsWithStatusOne)
 {
     const auto row = rowOf_.find(Key{false, kEscape});
     ASSERT_NE(row, rowOf_.end()) << "Escape is not in the key table";
@@ -290,7 +290,7 @@ TEST_F(KeyTableDeathTest, EscapeIsListedWithNoSettingAndQuitsWithStatusOne)
 
 // The comment at the top of keyboard.cpp lists the handler's keys, one
 // command a line ("//   u U  peel ..."), up to its first empty comment line.
-TEST_F(KeyTable, TheSummaryAtTheTopOfTheHandlerNamesTheSameKeys)
+TEST_F(DocumentedKeys, TheSummaryAtTheTopOfTheHandlerNamesTheSameKeys)
 {
     std::set<std::string> inSummary;
     std::istringstream in(sourceFile("src/input/keyboard.cpp"));
