@@ -5,8 +5,9 @@
 #
 # Usage: scripts/animation.sh [path/to/zorvel-peel-shot]
 # Without a path the packages it needs are installed when missing and the
-# shot tool is built in build/ first (without the tests, as the run command
-# does). Needs ImageMagick to put the frames together.
+# shot tool is built first, where scripts/run-viewer.sh builds the viewer
+# (build-programs/, without the tests). Needs ImageMagick to put the frames
+# together.
 #
 # Every frame is drawn by zorvel-peel-shot from a run of keys, as in the
 # viewer: "m" lowers the model so that the tall cone stays in view, up-arrows
