@@ -94,12 +94,14 @@ struct ReplayLimits {
 // A replay run in slices, so that a caller with a frame to show (the browser
 // page) can replay a long sequence in parts and report progress between them.
 // Set up with startKeyReplay, then call continueKeyReplay until it returns
-// anything but moreKeys. The limits, the refused key and the state it leaves
-// are those of one run over all the keys, wherever the slices fall. Between
-// slices the grids are built for the settings as they stand (a build the
-// work limit does not count: one run would not have made it), so frames may
-// be drawn; no key may be pressed until the replay has ended. Abandoning a
-// replay between slices is safe: the scene is that of the keys so far.
+// anything but moreKeys; replayed of keys.size() is the progress to show.
+// The limits, the refused key and the state it leaves are those of one run
+// over all the keys, wherever the slices fall. Between slices the grids are
+// built for the settings as they stand (a build the work limit does not
+// count: one run would not have made it; should it run out of memory, the
+// run of keys it was for is refused as above), so frames may be drawn; no key
+// may be pressed until the replay has ended. Abandoning a replay between
+// slices is safe: the scene is that of the keys so far.
 //
 // The caller reads the fields; only the replay functions write them.
 struct KeyReplay {
@@ -135,10 +137,11 @@ ReplayOutcome continueKeyReplay(KeyReplay& replay, std::int64_t sliceWork);
 ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
                          ReplayLimits limits = {});
 
-// One key typed by a person, under the same limits: a key past the mesh limit,
-// or one whose build runs out of memory, is refused with its message and the
-// scene stays as it was. For the page, whose typed keys would otherwise grow
-// the mesh until its memory is gone.
+// One key typed by a person, under the same limits (a replay of that key
+// alone): a key past the mesh limit, or one whose build runs out of memory,
+// is refused with its message and the scene stays as it was; one key never
+// reaches the work limit. Escape still ends the program. For the page, whose
+// typed keys would otherwise grow the mesh until its memory is gone.
 ReplayOutcome pressKeyWithinLimits(const KeyPress& key, std::string& error);
 
 // The work of a replay, found without doing it.
