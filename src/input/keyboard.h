@@ -8,7 +8,7 @@
 void keyboard(unsigned char key, int x, int y);
 
 // For a caller that presses many keys in a row and looks only at the end (the
-// companion tools' replay): while deferMeshBuilds is 1, a key that would
+// replay of key sequences, input/keySequence.h): while deferMeshBuilds is 1, a key that would
 // rebuild the mesh changes the settings as usual, with the same conditions,
 // and sets meshBuildDue instead of building. Until that caller builds the
 // mesh (and clears meshBuildDue) the grids and the cone terms are those of an
