@@ -154,8 +154,10 @@ bool settleFormat(ExportOptions& options, std::string& error)
 }
 
 // The OBJ and its material file, staged together so that both are put in
-// place or neither. A stream (standard output, a FIFO, a device) takes the
-// OBJ alone: there is no folder beside it for the material file.
+// place or neither. The OBJ, by far the longer to write, goes first: an
+// interrupt while it is written leaves neither. A stream (standard output, a
+// FIFO, a device) takes the OBJ alone: there is no folder beside it for the
+// material file.
 bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string& error)
 {
     if (isStreamOutput(options.output)) {
