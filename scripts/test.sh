@@ -17,9 +17,14 @@ cd "$root"
 scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
-    clang libclang-rt-14-dev valgrind libmimalloc-dev
+    clang libclang-rt-14-dev valgrind libmimalloc-dev \
+    libtinygltf-dev nlohmann-json3-dev nodejs
 # The key-table check and the summary at the end.
 scripts/install-deps.sh python3
+# Test-only npm packages, pinned in their lock file: the glTF validator and
+# three.js for the export tool's files. (npm comes with some builds of nodejs.)
+command -v npm >/dev/null || scripts/install-deps.sh npm
+(cd tests/tools/export && npm ci --no-audit --no-fund --loglevel=error)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

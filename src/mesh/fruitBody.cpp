@@ -31,7 +31,6 @@ bool buildFruitBody(BuildSteps& s)
         fruitNormals[s.bands + 1][j] = {0.0f, -1.0f, 0.0f};
     }
 
-    const std::int32_t segment = s.slices / 8;
     for (std::int32_t i = 1; i <= s.bands; ++i) {
         s.lonAcc = 0.0f;
         const double theta = s.latAcc;
@@ -43,7 +42,7 @@ bool buildFruitBody(BuildSteps& s)
                          static_cast<float>(sinTheta * std::cos(phi))};
             fruitVerts[i][j] = {ax * u.x, ay * u.y, az * u.z};
             // The normal of a sphere, u, not of the ellipsoid.
-            fruitNormals[i][j] = (j % segment == 0) ? Vec3{-u.x, -u.y, -u.z} : u;
+            fruitNormals[i][j] = isSegmentLineColumn(j, s.slices) ? Vec3{-u.x, -u.y, -u.z} : u;
             s.lonAcc += s.dLon;
         }
         s.latAcc += s.dLat;

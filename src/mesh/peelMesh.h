@@ -24,6 +24,14 @@
 constexpr std::int32_t rindRowCount(std::int32_t bands) { return 2 * bands + 2; }
 constexpr std::int32_t fruitRowCount(std::int32_t bands) { return bands + 2; }
 
+// The fruit body's segment lines: every (slices / 8)-th column of the fruit
+// grids carries inverted normals. Columns 0 and slices lie on one meridian,
+// so the lines are eight (slices a multiple of 8, as the keys keep it).
+constexpr bool isSegmentLineColumn(std::int32_t column, std::int32_t slices)
+{
+    return column % (slices / 8) == 0;
+}
+
 extern MeshGrid outerVerts;
 extern MeshGrid outerNormals;
 extern MeshGrid innerVerts;

@@ -30,16 +30,12 @@ struct NormalSigns {
     float x, y, z;
 };
 
-// A pass's material, applied as the pass begins. The cut edges keep the
-// inner rind's.
+// A pass's material, applied as the pass begins by the passes that have one
+// of their own.
 void applyPassMaterial(FramePass pass)
 {
-    if (pass == FramePass::outerRind)
-        applyMaterial(outerRindMaterial);
-    else if (pass == FramePass::innerRind)
-        applyMaterial(innerRindMaterial);
-    else if (pass == FramePass::fruitBody)
-        applyMaterial(fruitBodyMaterial);
+    if (passAppliesMaterial(pass))
+        applyMaterial(passMaterial(pass));
 }
 
 // The colour set right after each glBegin. The fruit body sets none: the cut

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "render/frameStrips.h"
+
 using Rgba = std::array<float, 4>;
 using Position = std::array<float, 4>;  // homogeneous: w = 0 directional, w = 1 a point
 
@@ -30,6 +32,21 @@ constexpr Position centreLightPosition{0.0f, 0.0f, 0.0f, 1.0f};  // the fruit's 
 constexpr Material outerRindMaterial{{1.0f, 0.2f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 60.0f};
 constexpr Material innerRindMaterial{{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 5.0f};
 constexpr Material fruitBodyMaterial{{1.0f, 0.23f, 0.0f, 0.8f}, {1.0f, 1.0f, 1.0f, 1.0f}, 10.0f};
+
+// Whether a pass of the frame applies a material as it begins. The cut edges
+// apply none: they follow the inner rind and keep its material.
+constexpr bool passAppliesMaterial(FramePass pass)
+{
+    return pass != FramePass::oddEdges && pass != FramePass::evenEdges;
+}
+
+// The material each pass is drawn with, its own or the one it keeps.
+constexpr const Material& passMaterial(FramePass pass)
+{
+    return pass == FramePass::outerRind  ? outerRindMaterial
+           : pass == FramePass::fruitBody ? fruitBodyMaterial
+                                          : innerRindMaterial;
+}
 
 // Depth test, lighting, both lights with their colours, smooth shading, global
 // ambient and two-sided lighting. Called once, right after the window exists.

@@ -18,10 +18,12 @@ TOOL=$(cd "$(dirname "$TOOL")" && pwd)/$(basename "$TOOL")
 PROGRAM=$(basename "$TOOL")
 
 # A small, quick file of each kind; the format is named so that names
-# without an extension ("-", /dev/null) need no guess.
+# without an extension ("-", /dev/null) need no guess. (The export is PLY, a
+# file on its own: an OBJ has its material file beside it, which
+# export/badInputTest.sh and exportFilesTest.cpp follow.)
 case "$PROGRAM" in
 zorvel-peel-shot) ARGS=(--keys u --size 40x30) ;;
-zorvel-peel-export) ARGS=(--keys u --format obj) ;;
+zorvel-peel-export) ARGS=(--keys u --format ply) ;;
 *) fail "unknown tool $PROGRAM" ;;
 esac
 

@@ -1,5 +1,7 @@
 // zorvel-peel-export: the mesh the viewer would draw after a run of keys,
-// written as a Wavefront OBJ or a binary PLY file for other 3-D programs.
+// written for other 3-D programs as a Wavefront OBJ with its material file, a
+// binary PLY with a colour per vertex, or glTF 2.0 (.glb or .gltf) with its
+// materials.
 //
 // It builds the first mesh as the viewer does, presses the keys through the
 // viewer's own key handlers and writes the faces of the frame's strips. It
@@ -14,31 +16,34 @@
 #include "app/sceneState.h"
 #include "commandLine.h"
 #include "toolReplay.h"
-#include "mesh/peelMesh.h"
+#include "export/gltfModel.h"
+#include "export/indexedSurfaces.h"
+#include "export/peelExport.h"
 #include "meshFiles.h"
 #include "outputFile.h"
-#include "peelExport.h"
 
 namespace {
 
 constexpr const char* programName = "zorvel-peel-export";
 
 constexpr const char* usageText =
-    "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply]\n"
+    "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply|glb|gltf]\n"
     "\n"
     "Writes the mesh the Zorvel Peel window shows after the keys SEQ: the rind's\n"
     "outer and inner faces, its cut edges and the fruit body, as triangles with\n"
-    "a unit normal at every vertex.\n"
+    "a unit normal at every vertex, with the viewer's materials.\n"
     "\n"
     "  --keys SEQ       keys as pressed in the viewer (default: none). Every\n"
     "                   character is one key; <Up> <Down> <Left> <Right> <Space>\n"
     "                   name the keys without one; KEY*N presses a key N times;\n"
     "                   whitespace only separates. Example: \"u*5 N\"\n"
     "  --output PATH    file to write (default: zorvel-peel.obj, or\n"
-    "                   zorvel-peel.ply with --format ply)\n"
-    "  --format FORMAT  obj (Wavefront OBJ, text, one group per surface) or ply\n"
-    "                   (binary little-endian PLY); without it, taken from the\n"
-    "                   extension of PATH\n"
+    "                   zorvel-peel.FORMAT with --format); an OBJ file's\n"
+    "                   materials go beside it, in PATH with the extension .mtl\n"
+    "  --format FORMAT  obj (Wavefront OBJ, text, one group per surface, and its\n"
+    "                   material file), ply (binary little-endian PLY, a colour\n"
+    "                   per vertex), glb (glTF 2.0, binary) or gltf (glTF 2.0,\n"
+    "                   text); without it, taken from the extension of PATH\n"
     "  --help           show this text\n"
     "\n"
     "Triangles without area (at the poles, where one turn of the rind meets the\n"
@@ -47,7 +52,14 @@ constexpr const char* usageText =
     "Exit status: 0 done, 1 the mesh could not be made or written, 2 a wrong\n"
     "option or value. A failed run leaves no file behind.\n";
 
-enum class Format { unset, obj, ply };
+enum class Format { unset, obj, ply, glb, gltf };
+
+// The formats by name, which is also the extension of their files.
+constexpr struct {
+    const char* name;
+    Format format;
+} formatNames[] = {{"obj", Format::obj}, {"ply", Format::ply}, {"glb", Format::glb},
+                   {"gltf", Format::gltf}};
 
 struct ExportOptions {
     std::string keys;
@@ -64,13 +76,20 @@ int fail(int status, const std::string& message)
 
 bool parseFormat(const std::string& text, Format& format)
 {
-    if (text == "obj")
-        format = Format::obj;
-    else if (text == "ply")
-        format = Format::ply;
-    else
-        return false;
-    return true;
+    for (const auto& entry : formatNames)
+        if (text == entry.name) {
+            format = entry.format;
+            return true;
+        }
+    return false;
+}
+
+const char* formatName(Format format)
+{
+    for (const auto& entry : formatNames)
+        if (entry.format == format)
+            return entry.name;
+    return "";
 }
 
 // The format an extension names, in either case; unset for any other.
@@ -110,7 +129,7 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
             }
             options.output = value;
         } else if (!parseFormat(value, options.format)) {
-            error = "--format wants obj or ply, not '" + value + "'";
+            error = "--format wants obj, ply, glb or gltf, not '" + value + "'";
             return false;
         }
     }
@@ -125,13 +144,34 @@ bool settleFormat(ExportOptions& options, std::string& error)
         options.format = options.output.empty() ? Format::obj : formatOfPath(options.output);
         if (options.format == Format::unset) {
             error = "cannot tell the format from the name '" + options.output +
-                    "': give --format obj or --format ply";
+                    "': give --format obj, ply, glb or gltf";
             return false;
         }
     }
     if (options.output.empty())
-        options.output = options.format == Format::ply ? "zorvel-peel.ply" : "zorvel-peel.obj";
+        options.output = std::string("zorvel-peel.") + formatName(options.format);
     return true;
+}
+
+// The OBJ and its material file, staged together so that both are put in
+// place or neither. The OBJ, by far the longer to write, goes first: an
+// interrupt while it is written leaves neither. A stream (standard output, a
+// FIFO, a device) takes the OBJ alone: there is no folder beside it for the
+// material file.
+bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string& error)
+{
+    if (isStreamOutput(options.output)) {
+        std::fprintf(stderr, "%s: no material file beside %s: the OBJ goes without one\n",
+                     programName, outputName(options.output).c_str());
+        return stageOutput(options.output, [&](std::FILE* file) { return writeObj(file, mesh, ""); },
+                           error);
+    }
+    const std::string materials = materialPathFor(options.output);
+    const std::size_t slash = materials.rfind('/');
+    const std::string materialsName = slash == std::string::npos ? materials : materials.substr(slash + 1);
+    return stageOutput(options.output,
+                       [&](std::FILE* file) { return writeObj(file, mesh, materialsName); }, error) &&
+           stageOutput(materials, [&](std::FILE* file) { return writeMtl(file, mesh); }, error);
 }
 
 int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
@@ -147,18 +187,52 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
     PeelExport mesh;
     if (!gatherPeelMesh(mesh, error))
         return fail(runFailure, error);
-    const bool ply = options.format == Format::ply;
-    const auto write = [&](std::FILE* file) {
-        return ply ? writePly(file, mesh) : writeObj(file, mesh);
-    };
-    if (!writeOutput(options.output, write, error))
-        return fail(runFailure, error);
 
-    std::fprintf(stderr,
-                 "%s: wrote %s (%s): %zu vertices, %zu triangles; %zu triangles without area "
-                 "left out\n",
-                 programName, outputName(options.output).c_str(), describeScene().c_str(),
-                 mesh.positions.size(), mesh.triangleCount(), mesh.droppedTriangles);
+    // PLY gives every vertex its surface's colour, so each surface has
+    // vertices of its own; glTF stores every vertex once.
+    IndexedPeel peel;
+    std::vector<unsigned char> gltf;
+    bool staged = false;
+    switch (options.format) {
+    case Format::obj:
+        staged = stageObj(options, mesh, error);
+        break;
+    case Format::ply:
+        peel = indexPeelMesh(mesh, VertexLists::perSurface);
+        staged = stageOutput(options.output, [&](std::FILE* file) { return writePly(file, peel); }, error);
+        break;
+    case Format::glb:
+    case Format::gltf:
+        peel = indexPeelMesh(mesh, VertexLists::shared);
+        gltf = encodeGltf(peel, options.format == Format::glb ? GltfForm::binary : GltfForm::text);
+        staged = stageOutput(options.output,
+                             [&](std::FILE* file) {
+                                 return std::fwrite(gltf.data(), 1, gltf.size(), file) == gltf.size();
+                             },
+                             error);
+        break;
+    case Format::unset:
+        break;
+    }
+    if (!staged || !commitOutputs(error)) {
+        discardOutputs();
+        return fail(runFailure, error);
+    }
+
+    std::string counts;
+    if (options.format == Format::obj)
+        counts = std::to_string(mesh.positions.size()) + " vertices";
+    else
+        counts = std::to_string(peel.faceVertexCount()) + " vertices (" +
+                 std::to_string(mesh.positions.size()) + " in the OBJ)";
+    counts += ", " + std::to_string(mesh.triangleCount()) + " triangles";
+    if (options.format == Format::glb || options.format == Format::gltf)
+        counts += ", " + std::to_string(mesh.segmentLines.size()) + " line segments";
+    std::string written = outputName(options.output);
+    if (options.format == Format::obj && !isStreamOutput(options.output))
+        written += " and " + outputName(materialPathFor(options.output));
+    std::fprintf(stderr, "%s: wrote %s (%s): %s; %zu triangles without area left out\n", programName,
+                 written.c_str(), describeScene().c_str(), counts.c_str(), mesh.droppedTriangles);
     return 0;
 }
 
@@ -182,6 +256,14 @@ int main(int argc, char** argv)
         return fail(runFailure, error);
     if (!settleFormat(options, error))
         return fail(usageFailure, error);
+    if (options.format == Format::obj && !isStreamOutput(options.output)) {
+        const std::string materials = materialPathFor(options.output);
+        if (materials == options.output)
+            return fail(usageFailure, "the OBJ '" + options.output +
+                                          "' would be its own material file: give it another name");
+        if (!checkOutputTarget(materials, error))
+            return fail(runFailure, error);
+    }
     std::vector<KeyPress> keys;
     if (!parseKeySequence(options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);

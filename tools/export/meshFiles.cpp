@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/sceneState.h"
+#include "export/surfaceMaterials.h"
 
 namespace {
 
@@ -86,6 +87,18 @@ void vec3Line(OutBuffer& out, const char* tag, const Vec3& v)
     out.text("\n");
 }
 
+void rgbLine(OutBuffer& out, const char* tag, const Rgba& colour)
+{
+    vec3Line(out, tag, {colour[0], colour[1], colour[2]});
+}
+
+// A colour channel from 0 to 1 as a byte, rounded to the nearest step.
+std::uint8_t colourByte(float channel)
+{
+    const float clamped = channel < 0.0f ? 0.0f : channel > 1.0f ? 1.0f : channel;
+    return std::uint8_t(clamped * 255.0f + 0.5f);
+}
+
 }  // namespace
 
 std::string describeScene()
@@ -94,18 +107,22 @@ std::string describeScene()
            std::to_string(peeledTurns) + (peeledTurns == 1 ? " turn" : " turns") + " peeled";
 }
 
-bool writeObj(std::FILE* file, const PeelExport& mesh)
+bool writeObj(std::FILE* file, const PeelExport& mesh, const std::string& materials)
 {
     OutBuffer out(file);
     out.text("# Zorvel Peel mesh: " + describeScene() + "\n");
     out.text("# " + std::to_string(mesh.positions.size()) + " vertices with normals, " +
              std::to_string(mesh.triangleCount()) + " triangles\n");
+    if (!materials.empty())
+        out.text("mtllib " + materials + "\n");
     for (const Vec3& p : mesh.positions)
         vec3Line(out, "v ", p);
     for (const Vec3& n : mesh.normals)
         vec3Line(out, "vn ", n);
     for (const FaceGroup& group : mesh.groups) {
         out.text("g ");
+        out.text(group.name);
+        out.text("\nusemtl ");
         out.text(group.name);
         out.text("\n");
         for (const Triangle& t : group.triangles) {
@@ -123,34 +140,97 @@ bool writeObj(std::FILE* file, const PeelExport& mesh)
     return out.finish();
 }
 
-bool writePly(std::FILE* file, const PeelExport& mesh)
+bool writeMtl(std::FILE* file, const PeelExport& mesh)
+{
+    OutBuffer out(file);
+    out.text("# Zorvel Peel materials: " + describeScene() + "\n");
+    for (const FaceGroup& group : mesh.groups) {
+        const SurfaceMaterial surface = surfaceMaterial(group);
+        const Material& m = surface.material;
+        out.text(std::string("\nnewmtl ") + surface.name + "\n");
+        rgbLine(out, "Ka ", m.ambientAndDiffuse);
+        rgbLine(out, "Kd ", m.ambientAndDiffuse);
+        rgbLine(out, "Ks ", m.specular);
+        out.text("Ns ");
+        out.number(m.shininess);
+        out.text("\nillum 2\n");
+    }
+    return out.finish();
+}
+
+bool writePly(std::FILE* file, const IndexedPeel& peel)
 {
     OutBuffer out(file);
     out.text("ply\nformat binary_little_endian 1.0\n");
     out.text("comment Zorvel Peel mesh: " + describeScene() + "\n");
-    std::size_t first = 0;
-    for (const FaceGroup& group : mesh.groups) {
-        out.text("comment faces " + std::to_string(first) + " to " +
-                 std::to_string(first + group.triangles.size()) + " (end excluded): " +
-                 group.name + "\n");
-        first += group.triangles.size();
-    }
-    out.text("element vertex " + std::to_string(mesh.positions.size()) + "\n");
+    // The faces of one surface after another, and the vertex lists they use
+    // (not the lines'), each starting where the one before ends. A vertex
+    // takes the diffuse colour of its list's surface.
+    std::vector<bool> listOfFaces(peel.lists.size(), false);
+    std::vector<Rgba> colourOfList(peel.lists.size());
+    for (const IndexedPart& part : peel.parts)
+        if (part.group != nullptr) {
+            listOfFaces[part.list] = true;
+            colourOfList[part.list] = surfaceMaterial(*part.group).material.ambientAndDiffuse;
+        }
+    std::vector<std::uint32_t> listBase(peel.lists.size(), 0);
+    std::size_t vertices = 0;
+    for (std::size_t l = 0; l < peel.lists.size(); ++l)
+        if (listOfFaces[l]) {
+            listBase[l] = std::uint32_t(vertices);  // below 2^31, checked when gathered
+            vertices += peel.lists[l].positions.size();
+        }
+    std::size_t faces = 0;
+    for (const IndexedPart& part : peel.parts)
+        if (part.group != nullptr) {
+            const VertexList& list = peel.lists[part.list];
+            out.text("comment faces " + std::to_string(faces) + " to " +
+                     std::to_string(faces + part.indices.size() / 3) + ", vertices " +
+                     std::to_string(listBase[part.list]) + " to " +
+                     std::to_string(listBase[part.list] + list.positions.size()) +
+                     " (ends excluded): " + part.group->name + "\n");
+            faces += part.indices.size() / 3;
+        }
+    out.text("element vertex " + std::to_string(vertices) + "\n");
     for (const char* name : {"x", "y", "z", "nx", "ny", "nz"})
         out.text(std::string("property float ") + name + "\n");
-    out.text("element face " + std::to_string(mesh.triangleCount()) + "\n");
+    for (const char* name : {"red", "green", "blue"})
+        out.text(std::string("property uchar ") + name + "\n");
+    out.text("element face " + std::to_string(faces) + "\n");
     out.text("property list uchar int vertex_indices\nend_header\n");
-    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-        const Vec3& p = mesh.positions[i];
-        const Vec3& n = mesh.normals[i];
-        for (const float value : {p.x, p.y, p.z, n.x, n.y, n.z})
-            out.littleEndian(value);
-    }
-    for (const FaceGroup& group : mesh.groups)
-        for (const Triangle& t : group.triangles) {
-            out.byte(3);
-            for (const std::uint32_t index : t)
-                out.littleEndian(index);  // below 2^31, checked when gathered
+    for (std::size_t l = 0; l < peel.lists.size(); ++l) {
+        if (!listOfFaces[l])
+            continue;
+        const VertexList& list = peel.lists[l];
+        for (std::size_t i = 0; i < list.positions.size(); ++i) {
+            const Vec3& p = list.positions[i];
+            const Vec3& n = list.normals[i];
+            for (const float value : {p.x, p.y, p.z, n.x, n.y, n.z})
+                out.littleEndian(value);
+            for (std::size_t c = 0; c < 3; ++c)
+                out.byte(colourByte(colourOfList[l][c]));
         }
+    }
+    for (const IndexedPart& part : peel.parts)
+        if (part.group != nullptr)
+            for (std::size_t k = 0; k < part.indices.size(); k += 3) {
+                out.byte(3);
+                for (std::size_t c = 0; c < 3; ++c)
+                    out.littleEndian(listBase[part.list] + part.indices[k + c]);
+            }
     return out.finish();
+}
+
+std::string materialPathFor(const std::string& objPath)
+{
+    const std::size_t slash = objPath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = objPath.substr(nameStart);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    for (char& c : name)
+        if (c == ' ' || c == '\t')
+            c = '_';
+    return objPath.substr(0, nameStart) + name + ".mtl";
 }

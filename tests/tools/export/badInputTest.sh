@@ -16,14 +16,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-export-bad.XXXXXX") || fail "no work di
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
 # Every case runs in a fresh directory holding only: a directory, a regular
-# file, and an earlier mesh that a failed run must not replace.
-fixtures=$(printf '%s\n' adir afile old.obj | sort)
+# file, an earlier mesh that a failed run must not replace, a directory where
+# the material file of taken.obj would go, and an earlier broken.obj whose
+# material file is a link into a folder that does not exist.
+fixtures=$(printf '%s\n' adir afile old.obj taken.mtl broken.obj broken.mtl | sort)
 fresh_dir() {
     chmod -R u+w "$work/case" 2>/dev/null
     rm -rf "$work/case"
-    mkdir -p "$work/case/adir"
+    mkdir -p "$work/case/adir" "$work/case/taken.mtl"
     echo "not a directory" >"$work/case/afile"
     echo "an earlier mesh" >"$work/case/old.obj"
+    echo "an earlier mesh" >"$work/case/broken.obj"
+    ln -s missing/broken.mtl "$work/case/broken.mtl"
 }
 
 # expect_failure STATUS FRAGMENT ARG...: run in a fresh directory with ARG...
@@ -46,8 +50,13 @@ expect_failure() {
     local left
     left=$(cd "$work/case" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
     [ "$left" = "$fixtures" ] || fail "$what: files left behind: $(echo "$left" | tr '\n' ' ')"
-    [ -z "$(ls -A "$work/case/adir")" ] || fail "$what: files left in adir: $(ls -A "$work/case/adir")"
-    [ "$(cat "$work/case/old.obj")" = "an earlier mesh" ] || fail "$what: old.obj was changed"
+    local inside
+    inside=$(find "$work/case/adir" "$work/case/taken.mtl" -mindepth 1 -printf '%P ')
+    [ -z "$inside" ] || fail "$what: files left in adir or taken.mtl: $inside"
+    [ "$(readlink "$work/case/broken.mtl")" = missing/broken.mtl ] || fail "$what: broken.mtl was changed"
+    for mesh in old.obj broken.obj; do
+        [ "$(cat "$work/case/$mesh")" = "an earlier mesh" ] || fail "$what: $mesh was changed"
+    done
     echo "[badInputTest] ok: $what-> $status: $(cat "$work/err")" >&2
 }
 
@@ -62,11 +71,14 @@ expect_failure 2 "--output must name a file, not 'adir/'" --output adir/
 expect_failure 2 "--output must name a file, not ''" --output=
 
 # Formats: named, or read from the extension
-expect_failure 2 "--format wants obj or ply, not 'stl'" --format stl
-expect_failure 2 "--format wants obj or ply, not ''" --format=
+expect_failure 2 "--format wants obj, ply, glb or gltf, not 'stl'" --format stl
+expect_failure 2 "--format wants obj, ply, glb or gltf, not 'gltf2'" --format gltf2
+expect_failure 2 "--format wants obj, ply, glb or gltf, not ''" --format=
 expect_failure 2 "cannot tell the format from the name 'mesh.stl'" --output mesh.stl
 expect_failure 2 "cannot tell the format from the name 'mesh'" --output mesh
 expect_failure 2 "cannot tell the format from the name 'adir.ply/mesh'" --output adir.ply/mesh
+# An OBJ named .mtl would be its own material file.
+expect_failure 2 "the OBJ 'mesh.mtl' would be its own material file" --format obj --output mesh.mtl
 
 # Keys: the parser's own message, after "--keys:"
 expect_failure 2 "--keys: unknown key name <Foo>" --keys 'u<Foo>'
@@ -96,6 +108,11 @@ expect_failure 1 "cannot write 'afile/mesh.ply': Not a directory" --output afile
 expect_failure 1 "cannot write 'adir': Is a directory" --format obj --output adir
 # A directory is refused as such, not for a name without an extension.
 expect_failure 1 "cannot write 'adir': Is a directory" --output adir
+# The OBJ's material file cannot be written: neither file is, and an earlier
+# OBJ stays. A directory in its place is refused before the work; a link
+# into a missing folder fails as it is written, after the OBJ.
+expect_failure 1 "cannot write 'taken.mtl': Is a directory" --keys u --output taken.obj
+expect_failure 1 "cannot write 'broken.mtl': No such file or directory" --keys u --output broken.obj
 # Past a file-size limit of 64 KiB the writes fail halfway through the mesh;
 # the earlier file of that name must survive whole.
 runner=(bash -c 'ulimit -f 64 && exec "$0" "$@"')
@@ -110,10 +127,12 @@ if [ "$(id -u)" -ne 0 ]; then
     grep -qF "cannot write 'adir/mesh.obj': Permission denied" "$work/err" || fail "read-only directory: $(cat "$work/err")"
 fi
 
-# And a run that works replaces the earlier file, with nothing else left.
+# And a run that works replaces the earlier file and puts its material file
+# beside it, with nothing else left.
 fresh_dir
 (cd "$work/case" && "$EXPORT" --keys u --output old.obj 2>"$work/err") || fail "a good run failed: $(cat "$work/err")"
 head -1 "$work/case/old.obj" | grep -q '^# Zorvel Peel mesh' || fail "old.obj was not replaced"
+grep -q '^newmtl outer_rind$' "$work/case/old.mtl" || fail "old.mtl was not written"
 left=$(cd "$work/case" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
-[ "$left" = "$fixtures" ] || fail "a good run left: $(echo "$left" | tr '\n' ' ')"
+[ "$left" = "$(printf '%s\n' $fixtures old.mtl | sort)" ] || fail "a good run left: $(echo "$left" | tr '\n' ' ')"
 echo "[badInputTest] all cases passed" >&2

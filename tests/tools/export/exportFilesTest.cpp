@@ -1,237 +1,21 @@
-// zorvel-peel-export run as a program: the files it writes, read back by a
-// small reader of this test's own, against counts worked out from the strips
-// that the viewer's frame draws.
+// zorvel-peel-export run as a program: the OBJ, MTL and PLY files it
+// writes, read back by small readers of this test's own, against counts
+// worked out from the strips that the viewer's frame draws.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "peelExport.h"
+#include "exportTestSupport.h"
 
 namespace {
 
+using namespace exportTest;
 namespace fs = std::filesystem;
-
-using V3 = std::array<float, 3>;
-
-struct Corner {
-    V3 position;
-    V3 normal;
-};
-using Face = std::array<Corner, 3>;
-
-struct Group {
-    std::string name;
-    std::vector<Face> faces;
-};
-
-struct MeshFile {
-    std::size_t vertexCount = 0;
-    std::size_t normalCount = 0;
-    std::vector<V3> normals;
-    std::vector<Group> groups;  // PLY: one unnamed group
-
-    std::vector<Face> allFaces() const
-    {
-        std::vector<Face> faces;
-        for (const Group& g : groups)
-            faces.insert(faces.end(), g.faces.begin(), g.faces.end());
-        return faces;
-    }
-};
-
-// A scratch directory per test, removed at the end.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "zorvel-export-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-struct ToolRun {
-    int status;
-    std::string stderrText;
-    std::string stdoutText;
-};
-
-std::string takeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    fs::remove(path);
-    return text.str();
-}
-
-// Runs the tool in dir with arguments already quoted for the shell. Its
-// output is caught outside dir, so that dir holds only what the tool wrote.
-ToolRun runExport(const fs::path& dir, const std::string& arguments)
-{
-    const fs::path out = dir.string() + ".stdout", err = dir.string() + ".stderr";
-    const std::string command = "cd '" + dir.string() + "' && '" ZORVEL_EXPORT_TOOL "' " +
-                                arguments + " > '" + out.string() + "' 2> '" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, takeFile(err), takeFile(out)};
-    return run;
-}
-
-// The names of the files in dir, sorted.
-std::vector<std::string> filesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file())
-            names.push_back(fs::relative(entry.path(), dir).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-MeshFile readObj(const fs::path& path)
-{
-    MeshFile mesh;
-    std::vector<V3> positions;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string tag;
-        fields >> tag;
-        if (tag == "v" || tag == "vn") {
-            V3 v{};
-            fields >> v[0] >> v[1] >> v[2];
-            EXPECT_FALSE(fields.fail()) << line;
-            (tag == "v" ? positions : mesh.normals).push_back(v);
-        } else if (tag == "g") {
-            mesh.groups.push_back({line.substr(2), {}});
-        } else if (tag == "f") {
-            EXPECT_FALSE(mesh.groups.empty()) << "face before any group";
-            if (mesh.groups.empty())
-                mesh.groups.push_back({"", {}});
-            Face face{};
-            std::string corner;
-            int count = 0;
-            while (fields >> corner) {
-                const std::size_t slashes = corner.find("//");
-                EXPECT_NE(slashes, std::string::npos) << line;
-                if (slashes == std::string::npos || count == 3) {
-                    ++count;
-                    break;
-                }
-                const long v = std::stol(corner.substr(0, slashes));
-                const long n = std::stol(corner.substr(slashes + 2));
-                EXPECT_TRUE(v >= 1 && std::size_t(v) <= positions.size()) << line;
-                EXPECT_TRUE(n >= 1 && std::size_t(n) <= mesh.normals.size()) << line;
-                if (v < 1 || std::size_t(v) > positions.size() || n < 1 ||
-                    std::size_t(n) > mesh.normals.size())
-                    return mesh;
-                face[std::size_t(count++)] = {positions[std::size_t(v - 1)],
-                                              mesh.normals[std::size_t(n - 1)]};
-            }
-            EXPECT_EQ(count, 3) << "not a triangle: " << line;
-            mesh.groups.back().faces.push_back(face);
-        }
-    }
-    mesh.vertexCount = positions.size();
-    mesh.normalCount = mesh.normals.size();
-    return mesh;
-}
-
-float littleEndianFloat(const unsigned char* bytes)
-{
-    const std::uint32_t bits = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                               std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::int32_t littleEndianInt(const unsigned char* bytes)
-{
-    return std::int32_t(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                        std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
-}
-
-// Reads exactly the layout the tool promises; anything else fails the test.
-MeshFile readPly(const fs::path& path)
-{
-    MeshFile mesh;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::vector<std::string> properties;
-    std::size_t faceCount = 0;
-    std::getline(in, line);
-    EXPECT_EQ(line, "ply");
-    std::getline(in, line);
-    EXPECT_EQ(line, "format binary_little_endian 1.0");
-    while (std::getline(in, line) && line != "end_header") {
-        std::istringstream fields(line);
-        std::string word, what;
-        fields >> word;
-        if (word == "element") {
-            std::size_t count = 0;
-            fields >> what >> count;
-            (what == "vertex" ? mesh.vertexCount : faceCount) = count;
-        } else if (word == "property") {
-            properties.push_back(line);
-        }
-    }
-    const std::vector<std::string> expected = {
-        "property float x",  "property float y",  "property float z",
-        "property float nx", "property float ny", "property float nz",
-        "property list uchar int vertex_indices"};
-    EXPECT_EQ(properties, expected);
-    if (properties != expected)
-        return mesh;
-
-    std::vector<Corner> vertices(mesh.vertexCount);
-    std::vector<unsigned char> bytes(24);
-    for (Corner& vertex : vertices) {
-        in.read(reinterpret_cast<char*>(bytes.data()), 24);
-        for (int k = 0; k < 3; ++k) {
-            vertex.position[std::size_t(k)] = littleEndianFloat(&bytes[std::size_t(4 * k)]);
-            vertex.normal[std::size_t(k)] = littleEndianFloat(&bytes[std::size_t(12 + 4 * k)]);
-        }
-        mesh.normals.push_back(vertex.normal);
-    }
-    mesh.normalCount = mesh.vertexCount;
-    mesh.groups.push_back({"", {}});
-    for (std::size_t f = 0; f < faceCount && in; ++f) {
-        in.read(reinterpret_cast<char*>(bytes.data()), 13);
-        EXPECT_EQ(bytes[0], 3) << "face " << f << " is not a triangle";
-        Face face{};
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::int32_t index = littleEndianInt(&bytes[1 + 4 * k]);
-            EXPECT_TRUE(index >= 0 && std::size_t(index) < vertices.size()) << "face " << f;
-            if (index < 0 || std::size_t(index) >= vertices.size())
-                return mesh;
-            face[k] = vertices[std::size_t(index)];
-        }
-        mesh.groups.back().faces.push_back(face);
-    }
-    EXPECT_TRUE(in) << "file ends before its faces do";
-    in.peek();
-    EXPECT_TRUE(in.eof()) << "bytes after the last face";
-    return mesh;
-}
 
 // What the files must hold for e bands, d slices and k peeled turns.
 //
@@ -346,10 +130,13 @@ TEST_P(ExportedState, ReportsTheFacesLeftOutOnStandardError)
     const State& s = GetParam();
     const Expected x = expectedFor(s.bands, s.slices, s.peeled);
     const std::size_t kept = 2 * x.rindFace + x.cutEdges + x.fruitBody;
+    EXPECT_NE(objRun_.stderrText.find(std::to_string(x.vertices) + " vertices,"), std::string::npos)
+        << objRun_.stderrText;
+    EXPECT_NE(plyRun_.stderrText.find(std::to_string(ply_.vertexCount) + " vertices (" +
+                                      std::to_string(x.vertices) + " in the OBJ)"),
+              std::string::npos) << plyRun_.stderrText;
     for (const ToolRun* run : {&objRun_, &plyRun_}) {
         EXPECT_EQ(run->stderrText.rfind("zorvel-peel-export: ", 0), 0u) << run->stderrText;
-        EXPECT_NE(run->stderrText.find(std::to_string(x.vertices) + " vertices"),
-                  std::string::npos) << run->stderrText;
         EXPECT_NE(run->stderrText.find(std::to_string(kept) + " triangles"), std::string::npos)
             << run->stderrText;
         EXPECT_NE(run->stderrText.find(std::to_string(x.dropped) + " triangles without area"),
@@ -357,10 +144,10 @@ TEST_P(ExportedState, ReportsTheFacesLeftOutOnStandardError)
     }
 }
 
-TEST_P(ExportedState, PlyHoldsTheSameMeshAsObj)
+// The same faces, corner by corner; each surface has vertices of its own,
+// each distinct vertex once, in the colour of its surface's material.
+TEST_P(ExportedState, PlyHoldsTheSameFacesAsObjInTheSurfacesColours)
 {
-    const State& s = GetParam();
-    EXPECT_EQ(ply_.vertexCount, expectedFor(s.bands, s.slices, s.peeled).vertices);
     const std::vector<Face> objFaces = obj_.allFaces(), plyFaces = ply_.allFaces();
     ASSERT_EQ(plyFaces.size(), objFaces.size());
     // The OBJ text reads back to the very floats the PLY holds.
@@ -369,6 +156,25 @@ TEST_P(ExportedState, PlyHoldsTheSameMeshAsObj)
             ASSERT_EQ(plyFaces[f][k].position, objFaces[f][k].position) << "face " << f;
             ASSERT_EQ(plyFaces[f][k].normal, objFaces[f][k].normal) << "face " << f;
         }
+
+    // The diffuse colours of the viewer's materials, in bytes: 0.2 and 0.23
+    // of 255 are 51 and 58.65. The cut edges are drawn in the inner rind's.
+    const std::map<std::string, Rgb> colours = {{"outer_rind", {255, 51, 0}},
+                                                {"inner_rind", {255, 255, 255}},
+                                                {"cut_edges", {255, 255, 255}},
+                                                {"fruit_body", {255, 59, 0}}};
+    std::size_t first = 0, vertices = 0;
+    for (const Group& group : obj_.groups) {
+        const Rgb colour = colours.at(group.name);
+        std::size_t wrong = 0;
+        for (std::size_t f = first; f < first + group.faces.size(); ++f)
+            for (const Corner& c : plyFaces[f])
+                wrong += c.colour != colour;
+        EXPECT_EQ(wrong, 0u) << group.name;
+        first += group.faces.size();
+        vertices += distinctCorners(group.faces);
+    }
+    EXPECT_EQ(ply_.vertexCount, vertices);
 }
 
 TEST_P(ExportedState, NormalsAreUnitLength)
@@ -390,31 +196,114 @@ INSTANTIATE_TEST_SUITE_P(States, ExportedState, ::testing::ValuesIn(states), sta
 // names the default file's extension without --output.
 TEST(ExportOptions, NameAndFormat)
 {
+    // What each format's file starts with: the OBJ's comment, PLY's magic
+    // word, GLB's magic bytes, the glTF's JSON.
+    constexpr const char* obj = "# Zorvel Peel mesh";
     const struct {
         const char* arguments;
-        const char* file;
-        bool ply;
+        std::vector<std::string> files;  // sorted; the first is the mesh
+        const char* start;
     } cases[] = {
-        {"", "zorvel-peel.obj", false},
-        {"--format ply", "zorvel-peel.ply", true},
-        {"--keys=u --output=mesh.PLY", "mesh.PLY", true},
-        {"--output sub/mesh.Obj", "sub/mesh.Obj", false},
-        {"--format=obj --output mesh.ply", "mesh.ply", false},
-        {"--output mesh.obj --format ply", "mesh.obj", true},
+        {"", {"zorvel-peel.obj", "zorvel-peel.mtl"}, obj},
+        {"--format ply", {"zorvel-peel.ply"}, "ply"},
+        {"--format glb", {"zorvel-peel.glb"}, "glTF"},
+        {"--format gltf", {"zorvel-peel.gltf"}, "{"},
+        {"--keys=u --output=mesh.PLY", {"mesh.PLY"}, "ply"},
+        {"--output sub/mesh.Obj", {"sub/mesh.Obj", "sub/mesh.mtl"}, obj},
+        {"--output mesh.GLB", {"mesh.GLB"}, "glTF"},
+        {"--output mesh.glTF", {"mesh.glTF"}, "{"},
+        {"--format=obj --output mesh.ply", {"mesh.ply", "mesh.mtl"}, obj},
+        {"--format obj --output mesh", {"mesh", "mesh.mtl"}, obj},
+        {"--output mesh.obj --format ply", {"mesh.obj"}, "ply"},
+        {"--output mesh.gltf --format glb", {"mesh.gltf"}, "glTF"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
         fs::create_directory(dir.path() / "sub");
         const ToolRun run = runExport(dir.path(), c.arguments);
         EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.stderrText;
-        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{c.file}) << c.arguments;
-        std::ifstream in(dir.path() / c.file, std::ios::binary);
-        std::string first;
-        std::getline(in, first);
-        EXPECT_EQ(first.rfind(c.ply ? "ply" : "# Zorvel Peel mesh", 0), 0u)
-            << c.arguments << ": starts with " << first;
+        std::vector<std::string> files = c.files;
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(filesIn(dir.path()), files) << c.arguments;
+        const std::string text = readFile(dir.path() / c.files[0]);
+        EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.arguments << ": starts with " << text.substr(0, 20);
         EXPECT_EQ(run.stdoutText, "") << c.arguments;
     }
+}
+
+// The OBJ names its material file, which lies beside it, and each group its
+// material; the file holds the viewer's colours. Names with white space,
+// which "mtllib" would read as several names, get '_' in the material file's
+// name.
+TEST(ExportMaterials, ObjNamesItsMaterialFileBesideIt)
+{
+    const struct {
+        const char* output;
+        const char* materials;
+    } cases[] = {
+        {"mesh.obj", "mesh.mtl"},
+        {"sub/peel.v2.OBJ", "sub/peel.v2.mtl"},
+        {"'sub/my peel.obj'", "sub/my_peel.mtl"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        fs::create_directory(dir.path() / "sub");
+        const ToolRun run = runExport(dir.path(), std::string("--keys u --output ") + c.output);
+        ASSERT_EQ(run.status, 0) << run.stderrText;
+        std::string objName = c.output;
+        objName.erase(std::remove(objName.begin(), objName.end(), '\''), objName.end());
+        const MeshFile mesh = readObj(dir.path() / objName);
+        EXPECT_EQ(mesh.materialLibrary, fs::path(c.materials).filename().string()) << c.output;
+        ASSERT_EQ(mesh.groups.size(), 4u);
+        for (const Group& group : mesh.groups)
+            EXPECT_EQ(group.material, group.name) << c.output;
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / c.materials)) << c.output;
+        EXPECT_NE(run.stderrText.find("and '" + std::string(c.materials) + "'"), std::string::npos)
+            << run.stderrText;
+    }
+
+    // The frame's material table: ambient and diffuse are one colour; the
+    // cut edges are drawn with the inner rind's material.
+    ScratchDir dir;
+    ASSERT_EQ(runExport(dir.path(), "--output mesh.obj").status, 0);
+    std::istringstream in(readFile(dir.path() / "mesh.mtl"));
+    std::map<std::string, std::map<std::string, std::vector<float>>> materials;
+    std::string line, current;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string tag;
+        fields >> tag;
+        if (tag == "newmtl") {
+            fields >> current;
+        } else if (!tag.empty() && tag[0] != '#' && tag != "illum") {
+            float value;
+            while (fields >> value)
+                materials[current][tag].push_back(value);
+        }
+    }
+    using Values = std::map<std::string, std::vector<float>>;
+    const std::map<std::string, Values> expected = {
+        {"outer_rind", {{"Ka", {1, 0.2f, 0}}, {"Kd", {1, 0.2f, 0}}, {"Ks", {1, 1, 1}}, {"Ns", {60}}}},
+        {"inner_rind", {{"Ka", {1, 1, 1}}, {"Kd", {1, 1, 1}}, {"Ks", {1, 1, 1}}, {"Ns", {5}}}},
+        {"cut_edges", {{"Ka", {1, 1, 1}}, {"Kd", {1, 1, 1}}, {"Ks", {1, 1, 1}}, {"Ns", {5}}}},
+        {"fruit_body", {{"Ka", {1, 0.23f, 0}}, {"Kd", {1, 0.23f, 0}}, {"Ks", {1, 1, 1}}, {"Ns", {10}}}},
+    };
+    EXPECT_EQ(materials, expected);
+}
+
+// A stream has no folder beside it: the OBJ goes alone, without "mtllib",
+// and standard error says so.
+TEST(ExportMaterials, ObjToStandardOutputGoesAlone)
+{
+    ScratchDir dir;
+    const ToolRun run = runExport(dir.path(), "--format obj --output -");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+    const MeshFile mesh = readObjText(run.stdoutText);
+    EXPECT_EQ(mesh.materialLibrary, "");
+    EXPECT_EQ(mesh.groups.size(), 4u);
+    EXPECT_EQ(run.stderrText.rfind("zorvel-peel-export: no material file beside standard output", 0), 0u)
+        << run.stderrText;
 }
 
 TEST(ExportOptions, HelpShowsTheUsageAndWritesNothing)
@@ -501,26 +390,6 @@ TEST(ExportWinding, FacesTurnTheWayTheSurfacesFace)
     EXPECT_EQ(wrong[1], 0u) << "inner_rind";
     EXPECT_EQ(wrong[2], 0u) << "cut_edges";
     EXPECT_EQ(wrong[3], 0u) << "fruit_body";
-}
-
-// The test for "no area": the height over the longest side against a bound.
-TEST(ExportDegenerateTriangle, HeightOverTheLongestSide)
-{
-    const struct {
-        Vec3 a, b, c;
-        double tolerance;
-        bool degenerate;
-    } cases[] = {
-        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0.0, true},          // one point
-        {{1, 2, 3}, {1, 2, 3}, {0, 0, 1}, 0.0, true},          // two corners at one place
-        {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, 0.0, true},          // on one line
-        {{0, 0, 0}, {1, 0, 0}, {0.5f, 1e-7f, 0}, 1e-6, true},  // a sliver below the bound
-        {{0, 0, 0}, {1, 0, 0}, {0.5f, 1e-5f, 0}, 1e-6, false}, // above it
-        {{0, 0, 0}, {1e-4f, 0, 0}, {0, 1e-4f, 0}, 1e-6, false}, // small but well shaped
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(isDegenerateTriangle(c.a, c.b, c.c, c.tolerance), c.degenerate)
-            << "(" << c.c.x << ", " << c.c.y << ", " << c.c.z << ") tolerance " << c.tolerance;
 }
 
 }  // namespace

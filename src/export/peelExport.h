@@ -14,6 +14,10 @@
 // Every strip is cut as a triangle strip, also when the frame draws quad
 // strips: the same surface, each quad split along its diagonal from its
 // second vertex to its third. Triangles without area are left out and counted.
+//
+// The fruit body's eight segment lines come as line segments beside the
+// faces: each line runs down one segment-line column of the fruit grids from
+// row 1 (the top pole) to row e+1 (the bottom pole), one segment per row.
 #pragma once
 
 #include <array>
@@ -23,11 +27,14 @@
 #include <vector>
 
 #include "mesh/meshGrid.h"
+#include "render/frameStrips.h"
 
 using Triangle = std::array<std::uint32_t, 3>;
+using Segment = std::array<std::uint32_t, 2>;
 
 struct FaceGroup {
     const char* name;
+    FramePass pass;  // the first pass of the frame that draws it
     std::vector<Triangle> triangles;
 };
 
@@ -36,6 +43,7 @@ struct PeelExport {
     std::vector<Vec3> normals;      // one per position, same index
     std::vector<FaceGroup> groups;  // outer_rind, inner_rind, cut_edges, fruit_body
     std::size_t droppedTriangles = 0;
+    std::vector<Segment> segmentLines;  // line after line, from the top pole down
 
     std::size_t triangleCount() const;
 };

@@ -1,4 +1,4 @@
-#include "peelExport.h"
+#include "export/peelExport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,8 +163,10 @@ bool gatherPeelMesh(PeelExport& mesh, std::string& error)
     // right for the upper edge of a turn (even rows), turned over for its lower
     // edge (odd rows), so that each faces out of its turn. The fruit body faces
     // out as drawn.
-    for (const char* name : {"outer_rind", "inner_rind", "cut_edges", "fruit_body"})
-        mesh.groups.push_back({name, {}});
+    mesh.groups = {{"outer_rind", FramePass::outerRind, {}},
+                   {"inner_rind", FramePass::innerRind, {}},
+                   {"cut_edges", FramePass::oddEdges, {}},
+                   {"fruit_body", FramePass::fruitBody, {}}};
     constexpr std::size_t groupOfPass[] = {0, 1, 2, 2, 3};  // in FramePass order
     const std::size_t base[] = {0, rindSize, 2 * rindSize};  // in FrameSurface order
     StripCutter cutter(mesh, size);
@@ -178,5 +180,14 @@ bool gatherPeelMesh(PeelExport& mesh, std::string& error)
             const bool reversed = pass == FramePass::innerRind || pass == FramePass::oddEdges;
             cutter.add(strip, std::size_t(columns), reversed, mesh.groups[groupOfPass[std::size_t(pass)]]);
         });
+
+    // Row 0 of the fruit grids repeats row 1 on the pole: the lines start at row 1.
+    const std::size_t fruitBase = 2 * rindSize;
+    for (std::int32_t j = 0; j < d; ++j)
+        if (isSegmentLineColumn(j, d))
+            for (std::int32_t i = 1; i < fruitRows - 1; ++i) {
+                const std::size_t upper = fruitBase + std::size_t(i) * columns + j;
+                mesh.segmentLines.push_back({std::uint32_t(upper), std::uint32_t(upper + columns)});
+            }
     return true;
 }
