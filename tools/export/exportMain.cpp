@@ -150,6 +150,8 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
     };
     if (!writeOutput(options.output, write, error))
         return fail(runFailure, error);
+    for (const std::string& note : takeOutputNotes())
+        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
 
     std::fprintf(stderr,
                  "%s: wrote %s (%s): %zu vertices, %zu triangles; %zu triangles without area "

@@ -217,6 +217,8 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     }
     if (!commitOutputs(error))
         return fail(runFailure, error);
+    for (const std::string& note : takeOutputNotes())
+        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
     return 0;
 }
 
