@@ -13,6 +13,8 @@ scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
     clang libclang-rt-14-dev valgrind libmimalloc-dev
+# setfacl, for the tools' output tests of files with access control lists
+scripts/install-deps.sh acl
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
