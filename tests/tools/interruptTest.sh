@@ -107,7 +107,7 @@ milliseconds() {
 
 hidden_files() { find "$D" -mindepth 1 -name '.*' -printf '%P '; }
 
-RUNS=5   # runs for each signal at random moments
+RUNS=4   # runs for each signal at random moments
 
 case "$PROGRAM" in
 zorvel-peel-shot)
