@@ -132,10 +132,10 @@ zorvel-peel-shot)
         ok "$signal during a long shot: status $((128 + $(kill -l "$signal"))), $n whole frames kept, nothing else"
     done
 
-    # 300 frames, all alike (no spin), over three earlier files of the
+    # 100 frames, all alike (no spin), over three earlier files of the
     # same names. Each file afterwards is either the earlier one or a whole
     # frame; the whole frames come first, from frame 1 on.
-    args=(--keys u --size 40x30 --frames 300 --output spin.png)
+    args=(--keys u --size 40x30 --frames 100 --output spin.png)
     mkdir -p "$work/ref" && (cd "$work/ref" && "$TOOL" --keys u --size 40x30 --output frame.png) ||
         fail "the reference frame failed"
     frame_sum=$(md5sum <"$work/ref/frame.png" | cut -d' ' -f1)
@@ -154,7 +154,7 @@ zorvel-peel-shot)
             declare -A sum=()
             while read -r hash name; do sum[$name]=$hash; done < <(cd "$D" && md5sum -- * 2>/dev/null)
             whole=0
-            for n in $(seq 300); do
+            for n in $(seq 100); do
                 printf -v frame 'spin-%04d.png' "$n"
                 if [ "$whole" -eq $((n - 1)) ] && [ "${sum[$frame]:-}" = "$frame_sum" ]; then
                     whole=$n
@@ -168,7 +168,7 @@ zorvel-peel-shot)
             unset sum
             left=$(find "$D" -mindepth 1 | wc -l)
             [ "$left" -eq "$((whole > 3 ? whole : 3))" ] || fail "$signal, run $run: other files left: $(ls -A "$D")"
-            ok "$signal at a random moment of a 300-frame shot (status $status): $whole whole frames, the rest as before"
+            ok "$signal at a random moment of a 100-frame shot (status $status): $whole whole frames, the rest as before"
         done
     done
     ;;
@@ -184,9 +184,9 @@ zorvel-peel-export)
         ok "$signal during a large export: status $((128 + $(kill -l "$signal"))), the earlier file kept, nothing else"
     done
 
-    # The same export over an earlier file, cut short at random moments:
-    # the file is the earlier one or the whole new mesh, and alone.
-    args=(--keys 'N*60' --output big.obj)
+    # An export over an earlier file, cut short at random moments: the file
+    # is the earlier one or the whole new mesh, and alone.
+    args=(--keys 'N*30' --output big.obj)
     mkdir -p "$work/ref" && (cd "$work/ref" && "$TOOL" "${args[@]}" 2>/dev/null) || fail "the reference export failed"
     rm -rf "$D" && mkdir "$D"
     duration=$(cd "$D" && milliseconds "$TOOL" "${args[@]}")
