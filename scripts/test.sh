@@ -25,6 +25,8 @@ scripts/install-deps.sh python3
 # three.js for the export tool's files. (npm comes with some builds of nodejs.)
 command -v npm >/dev/null || scripts/install-deps.sh npm
 (cd tests/tools/export && npm ci --no-audit --no-fund --loglevel=error)
+# setfacl, for the tools' output tests of files with access control lists
+scripts/install-deps.sh acl
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

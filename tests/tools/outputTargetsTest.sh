@@ -66,6 +66,14 @@ is_device() {
     [ "$what" = "character special file $2 666" ] ||
         fail "$ROW: $1 should still be the character device $2 of mode 666, it is: $what"
 }
+# owned_by PATH USER:GROUP: PATH belongs to USER and GROUP.
+owned_by() {
+    [ "$(stat -c %U:%G "$1")" = "$2" ] || fail "$ROW: $1 belongs to $(stat -c %U:%G "$1"), expected $2"
+}
+# same_inode PATH INODE: PATH is still the file it was (written in place).
+same_inode() {
+    [ "$(stat -c %i "$1")" = "$2" ] || fail "$ROW: $1 is a new file, it should have been written in place"
+}
 # left_in DIR NAME...: DIR holds exactly NAME... (hidden names included).
 left_in() {
     local dir=$1 found expected
@@ -84,29 +92,52 @@ no_temporary_in_dev() {
 # --- row NAME TARGET STATUS MESSAGE [SETUP...]: in a fresh folder $D, after
 # SETUP (run in this shell), the tool with --output TARGET ends with STATUS.
 # A failure gives one line "PROGRAM: MESSAGE"; a success the tool's usual
-# report (none from the shot tool, one "wrote" line from the export tool).
+# report (none from the shot tool, one "wrote" line from the export tool),
+# and the line "PROGRAM: $NOTE" when NOTE is set.
 # The checks of what the target is afterwards follow each row.
+# RUN_AS runs the tool as another user; STDOUT says where its standard
+# output goes: "" to a file of its own that must stay empty, "plain" to that
+# file (the target is standard output), "group" to a file the shell also
+# writes BEFORE and AFTER to, around the tool, "append" to append to that
+# file ("$work/stdout" in every case).
+RUN_AS=()
+STDOUT=""
+NOTE=""
 row() {
     ROW=$1
-    local target=$2 status=$3 message=$4 got
+    local target=$2 status=$3 message=$4 got lines
     shift 4
     rm -rf "$D" && mkdir "$D" || fail "cannot make $D"
+    rm -f "$work/stdout"
     [ "$#" -eq 0 ] || "$@" || fail "$ROW: setup failed"
-    (cd "$D" && "$TOOL" "${ARGS[@]}" "${EXTRA[@]}" --output "$target" >"$work/stdout" 2>"$work/stderr")
-    got=$?
+    case "$STDOUT" in
+    group) { echo BEFORE; run_tool "$target"; got=$?; echo AFTER; } >"$work/stdout" ;;
+    append) run_tool "$target" >>"$work/stdout"; got=$? ;;
+    *) run_tool "$target" >"$work/stdout"; got=$? ;;
+    esac
     [ "$got" -eq "$status" ] || fail "$ROW: exit status $got, expected $status; stderr: $(cat "$work/stderr")"
     if [ -n "$message" ]; then
         [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$ROW: expected one line on stderr, got: $(cat "$work/stderr")"
         grep -qxF "$PROGRAM: $message" "$work/stderr" ||
             fail "$ROW: expected '$PROGRAM: $message', got: $(cat "$work/stderr")"
-    elif [ "$PROGRAM" = zorvel-peel-shot ]; then
-        [ ! -s "$work/stderr" ] || fail "$ROW: stderr: $(cat "$work/stderr")"
     else
-        [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^$PROGRAM: wrote " "$work/stderr" ||
-            fail "$ROW: expected one 'wrote' line on stderr, got: $(cat "$work/stderr")"
+        lines=0
+        if [ "$PROGRAM" = zorvel-peel-export ]; then
+            lines=1
+            grep -q "^$PROGRAM: wrote " "$work/stderr" || fail "$ROW: no 'wrote' line on stderr: $(cat "$work/stderr")"
+        fi
+        if [ -n "$NOTE" ]; then
+            lines=$((lines + 1))
+            grep -qxF "$PROGRAM: $NOTE" "$work/stderr" || fail "$ROW: expected the note '$PROGRAM: $NOTE', got: $(cat "$work/stderr")"
+        fi
+        [ "$(wc -l <"$work/stderr")" -eq "$lines" ] || fail "$ROW: expected $lines lines on stderr, got: $(cat "$work/stderr")"
     fi
-    [ "$target" = - ] || [ ! -s "$work/stdout" ] || fail "$ROW: wrote to standard output"
+    [ "$target" = - ] || [ -n "$STDOUT" ] || [ ! -s "$work/stdout" ] || fail "$ROW: wrote to standard output"
 }
+run_tool() {
+    (cd "$D" && "${RUN_AS[@]}" "$TOOL_RUN" "${ARGS[@]}" "${EXTRA[@]}" --output "$1" 2>"$work/stderr")
+}
+TOOL_RUN=$TOOL
 done_row() { ok "$ROW${1:+: $1}"; }
 
 # --- The table
@@ -158,6 +189,36 @@ done_row
 
 row "standard output (-)" - 0 ""
 cmp -s "$REF" "$work/stdout" || fail "$ROW: standard output does not hold the tool's output"
+left_in "$D"
+done_row
+
+# Names of the stream the tool was given: written where it stands, never
+# the file the shell opened for it, whose earlier and later text stays.
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+    STDOUT=group
+    row "$name, the shell writing before and after" "$name" 0 ""
+    { echo BEFORE; cat "$REF"; echo AFTER; } | cmp -s - "$work/stdout" ||
+        fail "$ROW: the file does not hold BEFORE, the tool's output and AFTER"
+    left_in "$D"
+    done_row "all three kept, in order"
+    STDOUT=append
+    earlier_log() { printf 'earlier line 1\nearlier line 2\n' >"$work/stdout"; }
+    row "$name appended to a log (>>)" "$name" 0 "" earlier_log
+    { printf 'earlier line 1\nearlier line 2\n'; cat "$REF"; } | cmp -s - "$work/stdout" ||
+        fail "$ROW: the log does not hold its earlier lines and the tool's output"
+    left_in "$D"
+    done_row "earlier lines kept"
+done
+STDOUT=group
+to_stdout() { ln -s /dev/stdout "$D/link"; }
+row "a link to /dev/stdout" link 0 "" to_stdout
+{ echo BEFORE; cat "$REF"; echo AFTER; } | cmp -s - "$work/stdout" || fail "$ROW: the file does not hold BEFORE, the output and AFTER"
+is_link "$D/link" /dev/stdout
+left_in "$D" link
+done_row
+STDOUT=""
+# A descriptor the tool was not given may be one it opened for itself.
+row "/dev/fd/N of a descriptor not given" /dev/fd/97 1 "cannot write '/dev/fd/97': Bad file descriptor"
 left_in "$D"
 done_row
 
@@ -231,6 +292,93 @@ open(sys.argv[2], "wb").write(data)
 else
     skip "a listening socket: no python3 to listen"
 fi
+
+# Names as long as a file name may be (255 bytes): the temporary names
+# made on the way are never longer.
+long=$(printf 'n%.0s' $(seq 250))
+row "a new name of 250 bytes" "$long" 0 ""
+is_file "$D/$long" 644
+left_in "$D" "$long"
+done_row
+longest=$(printf 'e%.0s' $(seq 255))
+existing_long() { echo "an earlier file" >"$D/$longest"; }
+row "an existing file of a 255-byte name" "$longest" 0 "" existing_long
+is_file "$D/$longest" 644
+left_in "$D" "$longest"
+done_row "replaced"
+
+# Rights as the shell's ">" honours them. Root may write any file, so the
+# cases of a user who may not run as "nobody", with a copy of the tool that
+# user can reach.
+if [ "$(id -u)" -eq 0 ]; then
+    owned() { chown nobody:nogroup "$D/out" && chmod 640 "$D/out"; }
+    existing_owned() { echo "an earlier file" >"$D/out" && owned; }
+    row "a file of another owner, written by root" out 0 "" existing_owned
+    is_file "$D/out" 640
+    owned_by "$D/out" nobody:nogroup
+    left_in "$D" out
+    done_row "owner, group and mode kept"
+else
+    skip "a file of another owner, written by root: not run as root"
+fi
+
+if ! command -v setfacl >/dev/null 2>&1; then
+    skip "a file with an access control list: no setfacl (Debian package acl)"
+elif ! { touch "$work/probe" && setfacl -m u:nobody:rw "$work/probe" 2>/dev/null; }; then
+    skip "a file with an access control list: the file system here keeps none"
+else
+    listed() { echo "an earlier file" >"$D/out" && setfacl -m u:nobody:rw "$D/out"; }
+    row "a file with an access control list" out 0 "" listed
+    is_file "$D/out" 664
+    acl=$(getfacl -cp "$D/out" 2>/dev/null | tr '\n' ' ')
+    [ "$acl" = "user::rw- user:nobody:rw- group::r-- mask::rw- other::r--  " ] ||
+        fail "$ROW: its access control list is now: $acl"
+    left_in "$D" out
+    done_row "the entry for nobody and the mask kept"
+fi
+rm -f "$work/probe"
+
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
+    chmod 755 "$work"
+    mkdir "$work/bin" && cp "$TOOL" "$work/bin/" && chmod -R a+rX "$work/bin"
+    TOOL_RUN=$work/bin/$PROGRAM
+    RUN_AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups env MESA_SHADER_CACHE_DISABLE=true)
+fi
+if [ "${#RUN_AS[@]}" -gt 0 ] && "${RUN_AS[@]}" "$TOOL_RUN" --help >/dev/null 2>&1; then
+    read_only() { echo "an earlier file" >"$D/out" && chmod 444 "$D/out" && chown -R nobody:nogroup "$D"; }
+    row "a read-only file (0444) of the user's own" out 1 "cannot write 'out': Permission denied" read_only
+    [ "$(cat "$D/out")" = "an earlier file" ] && [ "$(stat -c %a "$D/out")" = 444 ] ||
+        fail "$ROW: out was changed"
+    left_in "$D" out
+    done_row "refused, unchanged"
+
+    locked_folder() { echo "an earlier file" >"$D/out" && chown -R nobody:nogroup "$D" && chmod 555 "$D"; }
+    NOTE="'out' was written in place, not replaced atomically: cannot make a new file in its folder: Permission denied"
+    row "a writable file in a folder of mode 0555" out 0 "" locked_folder
+    inode=$(stat -c %i "$D/out")
+    is_file "$D/out" 644
+    same_inode "$D/out" "$inode"
+    left_in "$D" out
+    chmod 755 "$D"
+    done_row "written in place, with the note"
+
+    sticky_folder() {
+        echo "an earlier file" >"$D/out" && chmod 666 "$D/out" && chmod 1777 "$D" &&
+            stat -c %i "$D/out" >"$work/inode"
+    }
+    NOTE="'out' was written in place, not replaced atomically: its folder is sticky and it is another user's: Operation not permitted"
+    row "a writable file of another user in a sticky folder" out 0 "" sticky_folder
+    is_file "$D/out" 666
+    same_inode "$D/out" "$(cat "$work/inode")"
+    owned_by "$D/out" root:root
+    left_in "$D" out
+    done_row "written in place, with the note"
+    NOTE=""
+else
+    skip "the rows of an unprivileged user: needs root and setpriv, and a user 'nobody' who can run the tool"
+fi
+RUN_AS=()
+TOOL_RUN=$TOOL
 
 # Several frames of a shot to a stream: one PNG after another (the frames
 # are alike without the spin), no numbered files beside it.

@@ -166,12 +166,16 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
         return stageOutput(options.output, [&](std::FILE* file) { return writeObj(file, mesh, ""); },
                            error);
     }
+    // An interrupt must not leave the OBJ without the material file it names.
+    placeNoOutputOnInterrupt();
     const std::string materials = materialPathFor(options.output);
     const std::size_t slash = materials.rfind('/');
     const std::string materialsName = slash == std::string::npos ? materials : materials.substr(slash + 1);
-    return stageOutput(options.output,
-                       [&](std::FILE* file) { return writeObj(file, mesh, materialsName); }, error) &&
-           stageOutput(materials, [&](std::FILE* file) { return writeMtl(file, mesh); }, error);
+    // The material file first, so that it is also put in place first: an OBJ
+    // in place always finds the material file it names.
+    return stageOutput(materials, [&](std::FILE* file) { return writeMtl(file, mesh); }, error) &&
+           stageOutput(options.output,
+                       [&](std::FILE* file) { return writeObj(file, mesh, materialsName); }, error);
 }
 
 int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
@@ -218,6 +222,8 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
         discardOutputs();
         return fail(runFailure, error);
     }
+    for (const std::string& note : takeOutputNotes())
+        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
 
     std::string counts;
     if (options.format == Format::obj)

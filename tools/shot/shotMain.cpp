@@ -179,13 +179,15 @@ int checkWorkUpFront(const ShotOptions& options, const std::vector<KeyPress>& ke
 }
 
 // PATH with "-0001" before the extension of its file name, or at its end
-// when the file name has none.
+// when the file name has none. The dot that starts a hidden name begins no
+// extension: ".png" and "d/.png" number as ".png-0001", never as a name
+// that begins with a dash.
 std::string frameName(const std::string& path, long frame)
 {
     const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     char number[24];
     std::snprintf(number, sizeof number, "-%04ld", frame);
     if (!hasExtension)
@@ -239,6 +241,8 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     }
     if (!commitOutputs(error))
         return fail(runFailure, error);
+    for (const std::string& note : takeOutputNotes())
+        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
     return 0;
 }
 

@@ -118,8 +118,8 @@ expect_failure 1 "cannot write 'afile/shot.png': Not a directory" --output afile
 expect_failure 1 "cannot write 'adir': Is a directory" --output adir
 expect_failure 1 "cannot write 'missing/s-0001.png'" --frames 3 --output missing/s.png
 expect_failure 2 "--keys: unknown key name <Bad>" --keys '<Bad>' --output old.png
-# The second frame's name is taken by a directory: the first frame, already
-# in place, is taken back, and no frame is left.
+# The second frame's name is taken by a directory: refused before any frame
+# is put in place, and no frame is left.
 blocker=s-0002.png
 expect_failure 1 "cannot write 's-0002.png': Is a directory" --frames 3 --output s.png
 

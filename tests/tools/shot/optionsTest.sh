@@ -95,6 +95,17 @@ in_fresh_dir "$SHOT" --keys "$tilt" --frames 2 --output still 2>"$work/err" || f
 cmp -s "$work/case/still-0001" "$work/case/still-0002" || fail "without 'a' the frames should be identical"
 ok "--frames 2 without 'a': identical frames, numbered at the end of a name without extension"
 
+# A hidden name has no extension in its leading dot: the number goes at its
+# end, and no frame name begins with a dash.
+for output in .png d/.png; do
+    in_fresh_dir sh -c 'mkdir d && exec "$@"' - "$SHOT" --size 8x8 --frames 2 --output "$output" 2>"$work/err" ||
+        fail "--frames 2 --output $output: $(cat "$work/err")"
+    expected=".png-0001 .png-0002 d "
+    [ "$output" = .png ] || expected="d d/.png-0001 d/.png-0002 "
+    [ "$(files_left)" = "$expected" ] || fail "--frames 2 --output $output: found $(files_left)"
+done
+ok "--frames 2 --output .png and d/.png: .png-0001 and .png-0002"
+
 # --- A new file has the usual permissions; an existing one is replaced whole
 # and keeps its own
 for mask in 022 077; do
