@@ -103,7 +103,9 @@ if ! ldd "$EXPORT" | grep -q libasan; then
 fi
 
 # Outputs that cannot be written
-expect_failure 1 "cannot write 'nowhere/mesh.obj': No such file or directory" --output nowhere/mesh.obj
+# (An OBJ's material file is written first: it is the one named.)
+expect_failure 1 "cannot write 'nowhere/mesh.mtl': No such file or directory" --output nowhere/mesh.obj
+expect_failure 1 "cannot write 'nowhere/mesh.glb': No such file or directory" --output nowhere/mesh.glb
 expect_failure 1 "cannot write 'afile/mesh.ply': Not a directory" --output afile/mesh.ply
 expect_failure 1 "cannot write 'adir': Is a directory" --format obj --output adir
 # A directory is refused as such, not for a name without an extension.
