@@ -23,7 +23,9 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE web
 
 echo "== browser build and its tests in headless Chromium =="
 scripts/install-deps.sh chromium chromium-driver python3-selenium imagemagick
-scripts/build-web.sh "$root/build-web"
+command -v npm >/dev/null || scripts/install-deps.sh npm  # Node.js may bring its own
+scripts/build-web.sh "$root/build-web" --crash-test
+npm ci --prefix tests/web/browser --no-audit --no-fund >/dev/null
 cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
 ctest --test-dir build --output-on-failure --no-tests=error -L web
 
