@@ -130,9 +130,11 @@
     return parts.length ? base + '#' + parts.join('&') : base;
   }
 
-  // The link is written afresh at most once a frame after keys, and whenever
-  // someone is about to take it (the angles change with every frame of the
-  // spin). The key history itself is folded as keys come, in the module.
+  // The link is written afresh whenever someone is about to take it (the
+  // angles change with every frame of the spin), and a quarter of a second
+  // after keys, so that a long run of keys costs no more than a few writings.
+  // The key history itself is folded as keys come, in the module; its length
+  // is known at once, and past the limit there is no link from that key on.
   function refreshLink() {
     if (!running)
       return;
@@ -150,13 +152,17 @@
 
   let linkQueued = false;
   function linkChanged() {
+    if (Module._pageKeySequenceLength() > keyTextLimit) {
+      refreshLink();
+      return;
+    }
     if (linkQueued)
       return;
     linkQueued = true;
-    requestAnimationFrame(function () {
+    setTimeout(function () {
       linkQueued = false;
       refreshLink();
-    });
+    }, 250);
   }
 
   // ---- The panel: the scene in the viewer's own words ----

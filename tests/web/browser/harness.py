@@ -175,6 +175,16 @@ def native_shot(shot_tool, sequence, path, size=(620, 160)):
         raise RuntimeError(f'shot tool failed for {sequence!r}: {result.stderr}')
 
 
+def link(driver):
+    """The address "link to this view" gives now, as someone about to take
+    it would get it (the page writes it afresh then), or None when the page
+    offers no link."""
+    return driver.execute_script(
+        "const link = document.getElementById('link');"
+        "link.dispatchEvent(new PointerEvent('pointerenter'));"
+        "return link.getAttribute('href') === null ? null : link.href;")
+
+
 def view_fields(address):
     """The parts of an address's fragment (keys, angles, spin), decoded."""
     fragment = urllib.parse.urlsplit(address).fragment

@@ -148,8 +148,7 @@ class LayoutTest(unittest.TestCase):
         state = harness.panel(driver)
         self.assertEqual(state["Spin about the fruit's axis"], '1.2° a frame, near side right')
         self.assertEqual(state['Spin about the horizontal axis'], '0.8° a frame, near side up')
-        self.assertEqual(harness.view_fields(driver.find_element('id', 'link').get_attribute('href'))['keys'],
-                         '<Right>*5 <Up>*3')
+        self.assertEqual(harness.view_fields(harness.link(driver))['keys'], '<Right>*5 <Up>*3')
 
 
 if __name__ == '__main__':

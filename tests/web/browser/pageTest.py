@@ -59,7 +59,7 @@ class PageTest(unittest.TestCase):
         self.assertLessEqual(fraction, harness.MAX_DIFFERING)
 
     def link(self):
-        return self.driver.find_element(By.ID, 'link').get_attribute('href')
+        return harness.link(self.driver)
 
     def keys_in(self, address):
         return harness.view_fields(address).get('keys', '')
@@ -103,7 +103,6 @@ class PageTest(unittest.TestCase):
         time.sleep(1)  # a second of spinning, to angles no keys name
         self.driver.execute_script('Module._pageHoldFrames(1);')
         taken = self.shot('taken')
-        self.driver.execute_script("document.getElementById('link').focus();")
         address = self.link()
         fields = harness.view_fields(address)
         self.assertEqual(fields['spin'], 'on')
