@@ -15,9 +15,12 @@
 #   ZORVEL_FUZZ_KEYS=1000000 scripts/fuzz.sh fast 1800
 #
 # The fuzzer starts from a copy of fuzz/corpus in a temporary directory, so
-# the inputs it discovers never land in the repository. On a crash or a
-# broken invariant it stops, keeps the reproducer (crash-*) and that copy in
-# the directory it names, and this script exits non-zero. Reproduce with
+# the inputs it discovers never land in the repository. A run that finds
+# nothing prints one line: the keys pressed and the inputs tried. On a crash
+# or a broken invariant it stops, prints its report (libFuzzer's progress
+# lines left out), keeps the reproducer (crash-*), that copy and the whole
+# output in the directory it names, and this script exits non-zero.
+# Reproduce with
 #   build-fuzz/fuzz/key_sequence_fuzz path/to/crash-file
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,12 +45,18 @@ seconds=${1:-60}
 "$root/scripts/install-deps.sh" build-essential cmake pkg-config clang libclang-rt-14-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libmimalloc-dev
 
-build="$root/build-fuzz"
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORVEL_TESTS=OFF >/dev/null
-cmake --build "$build" --target "$target" -j "$(nproc 2>/dev/null || echo 2)"
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-fuzz.XXXXXX")
+build="$root/build-fuzz"
+# The build's own output only when it fails.
+if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+           -DZORVEL_TESTS=OFF &&
+       cmake --build "$build" --target "$target" -j "$(nproc 2>/dev/null || echo 2)"; } >"$work/build.log" 2>&1
+then
+    cat "$work/build.log" >&2
+    rm -rf "$work"
+    echo "fuzzer ($mode): the build of $target failed" >&2
+    exit 1
+fi
 mkdir "$work/corpus"
 cp "$root"/fuzz/corpus/* "$work/corpus/"
 
@@ -63,11 +72,15 @@ status=0
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
     "$build/fuzz/$target" -max_total_time="$seconds" -max_len=64 \
         -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 corpus
-) || status=$?
+) >"$work/fuzzer.log" 2>&1 || status=$?
 
 if [ "$status" -ne 0 ]; then
-    echo "fuzzer ($mode) failed (status $status); reproducer and corpus kept in $work" >&2
+    # libFuzzer's progress lines start with "#" and the number of inputs.
+    grep -v '^#[0-9]' "$work/fuzzer.log" >&2 || true
+    echo "fuzzer ($mode) failed (status $status); reproducer, corpus and output (fuzzer.log) kept in $work" >&2
     exit 1
 fi
+keys=$(sed -n 's/^key sequence fuzzer: //p' "$work/fuzzer.log" | tail -n 1)
+inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzzer.log" | tail -n 1)
 rm -rf "$work"
-echo "fuzzer ($mode) ran without a failure, for at most ${seconds} s"
+echo "fuzzer ($mode): ${keys:-no key count}, ${inputs:-?} inputs, no failure"

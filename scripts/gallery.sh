@@ -5,8 +5,8 @@
 #
 # Usage: scripts/gallery.sh [path/to/zorvel-peel-shot]
 # Without a path the packages it needs are installed when missing and the
-# tool is built in build/ first (without the tests, as scripts/run-viewer.sh
-# does; scripts/test.sh turns them on again).
+# tool is built first, where scripts/run-viewer.sh builds the viewer
+# (build-programs/, without the tests).
 #
 # The keys are written as the shot tool reads them: one character per key,
 # <Up> <Down> <Left> <Right> for the arrows, KEY*N for N presses. A tilt is

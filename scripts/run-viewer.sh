@@ -6,18 +6,23 @@
 # 1. On Debian/Ubuntu, installs the build and run-time packages that are
 #    missing (apt-get, as root or through sudo); nothing is installed when
 #    everything is already there.
-# 2. Configures and builds the viewer in build/ at the top of the repository.
+# 2. Builds the viewer in build-programs/ at the top of the repository,
+#    without the tests (scripts/lib/build-programs.sh; ZORVEL_BUILD_DIR names
+#    another folder, whose configuration is then left as it is). The test
+#    build in build/ is not touched.
 # 3. With a DISPLAY, runs the viewer in it. Without one, starts a private
 #    virtual X server (Xvfb), runs the viewer there, saves a screenshot of its
-#    first picture to build/viewer-screenshot.png and shows how to send it
-#    keys; it then runs until the viewer ends (Escape) or Ctrl-C.
+#    first picture to viewer-screenshot.png in the build folder and shows how
+#    to send it keys; it then runs until the viewer ends (Escape) or Ctrl-C.
 #
-# Works from any current directory.
+# The viewer's only way out is Escape, with its exit status 1: the script
+# says so and exits 0. Any other end of the viewer (a failure to open the
+# display, say, which GLUT reports on standard error) is passed on as the
+# viewer's status. Works from any current directory.
 
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$repo/build"
 
 say() { printf 'run-viewer: %s\n' "$*" >&2; }
 die() { say "error: $*"; exit 2; }
@@ -35,34 +40,54 @@ else
 fi
 
 # --- 2. Build --------------------------------------------------------------------
-cmake -S "$repo" -B "$build" -DZORVEL_TESTS=OFF >/dev/null
-cmake --build "$build" --target zorvel-peel -j "$(nproc 2>/dev/null || echo 2)"
+# shellcheck source=SCRIPTDIR/lib/build-programs.sh
+source "$repo/scripts/lib/build-programs.sh"
+build=$(build_programs zorvel-peel) || die "the build of the viewer failed"
 viewer="$build/zorvel-peel"
 [ -x "$viewer" ] || die "the build did not produce $viewer"
 
-# --- 3a. A display is there: just run the viewer in it ---------------------------------
-if [ -n "${DISPLAY:-}" ]; then
-    say "starting the viewer on $DISPLAY (Escape quits)"
-    exec "$viewer" "$@"
-fi
-
-# --- 3b. No display: a private Xvfb ----------------------------------------------
-# shellcheck source=SCRIPTDIR/lib/xvfb.sh
-source "$repo/scripts/lib/xvfb.sh"
+# The viewer's standard error, shown once it has ended: GLUT's reason when it
+# could not start, and the sign of an end other than Escape.
+errors=$(mktemp "${TMPDIR:-/tmp}/zorvel-viewer.XXXXXX")
 viewer_pid=""
 cleanup() {
     [ -z "$viewer_pid" ] || stop_child "$viewer_pid"
-    xvfb_stop
+    command -v xvfb_stop >/dev/null && xvfb_stop
+    rm -f "$errors"
 }
 trap cleanup EXIT
 trap 'say "interrupted"; exit 130' INT
 trap 'exit 143' TERM
 
+# ended STATUS: report how the viewer ended and exit. Escape ends it with
+# status 1 and nothing on standard error; that is its normal end.
+ended() {
+    cat "$errors" >&2
+    if [ "$1" -eq 1 ] && [ ! -s "$errors" ]; then
+        say "the viewer was closed with Escape (exit status 1, its normal end)"
+        exit 0
+    fi
+    say "the viewer ended with status $1"
+    exit "$1"
+}
+
+# --- 3a. A display is there: run the viewer in it ----------------------------------
+if [ -n "${DISPLAY:-}" ]; then
+    say "starting the viewer on $DISPLAY (Escape quits)"
+    status=0
+    "$viewer" "$@" 2>"$errors" || status=$?
+    ended "$status"
+fi
+
+# --- 3b. No display: a private Xvfb ----------------------------------------------
+# shellcheck source=SCRIPTDIR/lib/xvfb.sh
+source "$repo/scripts/lib/xvfb.sh"
+
 : >"$build/xvfb.log"
 xvfb_start 1280x1024 "$build/xvfb.log" || die "could not start Xvfb (see $build/xvfb.log)"
 say "virtual display $DISPLAY (Xvfb pid $XVFB_PID)"
 
-"$viewer" "$@" &
+"$viewer" "$@" 2>"$errors" &
 viewer_pid=$!
 
 win=""
@@ -75,6 +100,7 @@ done
 if [ -z "$win" ]; then
     status=0
     kill -0 "$viewer_pid" 2>/dev/null || { wait "$viewer_pid" || status=$?; viewer_pid=""; }
+    cat "$errors" >&2
     die "the viewer's window did not appear (viewer exit status: $status)"
 fi
 
@@ -108,5 +134,4 @@ EOF
 status=0
 wait "$viewer_pid" || status=$?
 viewer_pid=""
-say "the viewer ended with status $status"
-exit "$status"
+ended "$status"

@@ -9,7 +9,8 @@
 #
 #   scripts/screenshots.sh [path/to/zorvel-peel]
 #
-# Without an argument the viewer is built in build/ first. Each picture comes
+# Without an argument the viewer is built first, where scripts/run-viewer.sh
+# builds it (build-programs/, without the tests). Each picture comes
 # from a fresh viewer in a private virtual X display (Xvfb), driven by keys
 # sent to its window; needs Xvfb, xdotool, x11-utils and ImageMagick, which
 # are installed first when missing. Works from any current directory.
@@ -23,9 +24,9 @@ viewer=${1:-}
 if [ -z "$viewer" ]; then
     "$repo/scripts/install-deps.sh" build-essential cmake freeglut3-dev libglu1-mesa-dev \
         libgl1-mesa-dev || exit 2
-    cmake -S "$repo" -B "$repo/build" -DZORVEL_TESTS=OFF >/dev/null || exit 2
-    cmake --build "$repo/build" --target zorvel-peel -j 2 >/dev/null || exit 2
-    viewer="$repo/build/zorvel-peel"
+    source "$repo/scripts/lib/build-programs.sh"
+    build=$(build_programs zorvel-peel) || exit 2
+    viewer="$build/zorvel-peel"
 fi
 
 # The end-to-end tests' helpers: private Xvfb, the viewer, keys, screenshots.

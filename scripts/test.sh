@@ -5,6 +5,11 @@
 # a bounded time in both its configurations, then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing
 # first.
+#
+# Every step runs, even after one has failed, and the output ends with a
+# summary: each step with its passed, failed and skipped tests and its time,
+# then every skipped test with its reason and every failed one. The exit
+# status is 0 only when every step passed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,28 +18,81 @@ scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
     clang libclang-rt-14-dev valgrind libmimalloc-dev
+# The key-table check and the summary at the end.
+scripts/install-deps.sh python3
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-echo "== build and test (release) =="
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=ON >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE web
+# --- Steps and their results -------------------------------------------------------
+# step NAME TITLE FUNCTION: runs FUNCTION as one step of the summary, in a
+# subshell that stops at the first failing command, and records its time and
+# exit status. Inside it, run_ctest runs CTest and keeps its results (JUnit
+# XML) for the counts, and run_check counts one command as one test.
+results=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-test.XXXXXX")
+trap 'rm -rf "$results"' EXIT
+steps=0
+step_dir=""
 
-echo "== browser build and its tests in headless Chromium =="
-scripts/install-deps.sh chromium chromium-driver python3-selenium imagemagick
-command -v npm >/dev/null || scripts/install-deps.sh npm  # Node.js may bring its own
-scripts/build-web.sh "$root/build-web" --crash-test
-npm ci --prefix tests/web/browser --no-audit --no-fund >/dev/null
-cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
-ctest --test-dir build --output-on-failure --no-tests=error -L web
+step() {
+    local name=$1 title=$2 status=0 start=$SECONDS
+    shift 2
+    steps=$((steps + 1))
+    step_dir="$results/$(printf '%02d' "$steps")"
+    mkdir "$step_dir"
+    echo "== $title =="
+    set +e
+    (set -e; "$@")
+    status=$?
+    set -e
+    printf '%s\n%s\n%s\n' "$name" "$((SECONDS - start))" "$status" >"$step_dir/step"
+}
 
-echo "== key-sequence fuzzer (bounded): AddressSanitizer, then the fast configuration =="
-scripts/fuzz.sh asan 60
-scripts/fuzz.sh fast 60
+ctest_runs=0
+run_ctest() {
+    ctest_runs=$((ctest_runs + 1))
+    ctest "$@" --output-junit "$step_dir/ctest-$ctest_runs.xml"
+}
 
-echo "== build and test (address and undefined-behaviour sanitizers) =="
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON -DZORVEL_TESTS=ON >/dev/null
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
+# run_check NAME COMMAND...: passed or failed by the command's status; the
+# step goes on either way.
+run_check() {
+    local name=$1 status=0
+    shift
+    "$@" || status=$?
+    printf '%s\t%s\n' "$([ "$status" -eq 0 ] && echo passed || echo failed)" "$name" >>"$step_dir/checks"
+}
+
+# --- The steps -------------------------------------------------------------------------
+step_release() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=ON >/dev/null
+    cmake --build build -j "$jobs"
+    run_ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE web
+}
+
+step_browser() {
+    scripts/install-deps.sh chromium chromium-driver python3-selenium imagemagick
+    command -v npm >/dev/null || scripts/install-deps.sh npm  # Node.js may bring its own
+    scripts/build-web.sh "$root/build-web" --crash-test
+    npm ci --prefix tests/web/browser --no-audit --no-fund >/dev/null
+    cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
+    run_ctest --test-dir build --output-on-failure --no-tests=error -L web
+}
+
+step_fuzz() {
+    run_check "asan, 60 s" scripts/fuzz.sh asan 60
+    run_check "fast, 60 s" scripts/fuzz.sh fast 60
+}
+
+step_sanitizer() {
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVEL_SANITIZE=ON -DZORVEL_TESTS=ON >/dev/null
+    cmake --build build-sanitize -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
+}
+
+step release "build and test (release)" step_release
+step browser "browser build and its tests in headless Chromium" step_browser
+step fuzz "key-sequence fuzzer (bounded): AddressSanitizer, then the fast configuration" step_fuzz
+step sanitizer "build and test (address and undefined-behaviour sanitizers)" step_sanitizer
+
+python3 scripts/lib/test-summary.py "$results"

@@ -38,3 +38,15 @@ float lift = 0.0f;
 const float liftStep = 0.1f;
 float coneSag = 0.0f;
 float coneBase = 2.0f;
+
+SceneSnapshot takeSceneSnapshot()
+{
+    SceneSnapshot snapshot{};
+    forEachSetting([&](const char*, const auto& setting, auto member) { snapshot.*member = setting; });
+    return snapshot;
+}
+
+void restoreSceneSnapshot(const SceneSnapshot& snapshot)
+{
+    forEachSetting([&](const char*, auto& setting, auto member) { setting = snapshot.*member; });
+}

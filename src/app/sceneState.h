@@ -2,7 +2,9 @@
 //
 // One process-wide instance, plain variables read and assigned directly by the
 // mesh build, the frame and the key handlers. All of them start at their
-// defaults by static initialisation and are never reset as a whole.
+// defaults by static initialisation. A copy of them all can be taken and put
+// back (SceneSnapshot, at the end): a replay of keys does so when it refuses
+// a key or only measures the keys' work.
 //
 // GL enumerants are held as 32-bit unsigned values (GLenum is unsigned int), so
 // that this header, and the mesh code that includes it, needs no GL header.
@@ -54,3 +56,57 @@ extern float lift;  // the model is drawn this much lower
 extern const float liftStep;
 extern float coneSag;   // apex height above the cut ring's plane
 extern float coneBase;  // height of the cut ring's plane
+
+// A copy of every setting that a key or a frame can change (the constants
+// aside), to put the scene back exactly as it was.
+struct SceneSnapshot {
+    float radiusX, radiusY, radiusZ;
+    std::int32_t bandCount, sliceCount, peeledTurns, peelStep, flipPattern;
+    std::uint32_t stripPrimitive, polygonMode;
+    std::int32_t flatShading, light0On, light1On, centreLightMode;
+    std::int32_t animating;
+    float angleX, angleY, spinSpeedX, spinSpeedY;
+    std::int32_t spinDirX, spinDirY, spinDirFreeX, spinDirFreeY;
+    float lift, coneSag, coneBase;
+};
+
+// The one list of the settings a snapshot holds: calls
+// visit(name, setting, member) for each, with its name, the process-wide
+// variable and its place in a SceneSnapshot (a pointer to member). Copying,
+// restoring and comparing snapshots all walk this list.
+template <typename Visit>
+void forEachSetting(Visit&& visit)
+{
+    visit("radiusX", radiusX, &SceneSnapshot::radiusX);
+    visit("radiusY", radiusY, &SceneSnapshot::radiusY);
+    visit("radiusZ", radiusZ, &SceneSnapshot::radiusZ);
+    visit("bandCount", bandCount, &SceneSnapshot::bandCount);
+    visit("sliceCount", sliceCount, &SceneSnapshot::sliceCount);
+    visit("peeledTurns", peeledTurns, &SceneSnapshot::peeledTurns);
+    visit("peelStep", peelStep, &SceneSnapshot::peelStep);
+    visit("flipPattern", flipPattern, &SceneSnapshot::flipPattern);
+    visit("stripPrimitive", stripPrimitive, &SceneSnapshot::stripPrimitive);
+    visit("polygonMode", polygonMode, &SceneSnapshot::polygonMode);
+    visit("flatShading", flatShading, &SceneSnapshot::flatShading);
+    visit("light0On", light0On, &SceneSnapshot::light0On);
+    visit("light1On", light1On, &SceneSnapshot::light1On);
+    visit("centreLightMode", centreLightMode, &SceneSnapshot::centreLightMode);
+    visit("animating", animating, &SceneSnapshot::animating);
+    visit("angleX", angleX, &SceneSnapshot::angleX);
+    visit("angleY", angleY, &SceneSnapshot::angleY);
+    visit("spinSpeedX", spinSpeedX, &SceneSnapshot::spinSpeedX);
+    visit("spinSpeedY", spinSpeedY, &SceneSnapshot::spinSpeedY);
+    visit("spinDirX", spinDirX, &SceneSnapshot::spinDirX);
+    visit("spinDirY", spinDirY, &SceneSnapshot::spinDirY);
+    visit("spinDirFreeX", spinDirFreeX, &SceneSnapshot::spinDirFreeX);
+    visit("spinDirFreeY", spinDirFreeY, &SceneSnapshot::spinDirFreeY);
+    visit("lift", lift, &SceneSnapshot::lift);
+    visit("coneSag", coneSag, &SceneSnapshot::coneSag);
+    visit("coneBase", coneBase, &SceneSnapshot::coneBase);
+}
+
+// Every setting as it stands, and every setting put back from a snapshot.
+// Only the settings: the grids stay as they are, and GL state that a key set
+// (a light switched on, the shade model) is not the snapshot's to restore.
+SceneSnapshot takeSceneSnapshot();
+void restoreSceneSnapshot(const SceneSnapshot& snapshot);

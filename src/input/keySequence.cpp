@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstddef>
+#include <limits>
+#include <utility>
 
 #include "app/sceneState.h"
 #include "input/keyboard.h"
@@ -191,8 +193,13 @@ bool drawsNow(int key)
 // thing a later build can lose is the cone terms: they come from the last
 // build with turns peeled, so when a key is about to take the peeled turns to
 // 0 the build still due (which has turns peeled) is made first.
+//
+// Keys between two such builds change settings only, never GL state and never
+// a frame (every key that draws or touches GL makes the build first), so going
+// back to the scene before any of them is a matter of the settings and of the
+// grids for them.
 
-// Rebuilds deferred while it lives, and never after, however the replay ends.
+// Rebuilds deferred while it lives, and never after, however the slice ends.
 struct DeferredBuilds {
     DeferredBuilds() { deferMeshBuilds = 1; }
     ~DeferredBuilds()
@@ -209,74 +216,180 @@ std::int64_t currentEntries()
     return gridEntries(bandCount, sliceCount);
 }
 
-// Work of the replay so far, in grid entries built and drawn, and its limit.
-struct ReplayWork {
-    std::int64_t done;
-    std::int64_t limit;
-};
+std::string meshText()
+{
+    return std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) + " slices";
+}
 
-// Counts a mesh built or drawn against the limit.
-bool spend(ReplayWork& work, const char* how, std::string& error)
+// The mesh for the settings as they stand; false when memory ran out.
+bool buildMesh()
+{
+    const std::int64_t failures = outOfMemoryBuilds;
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    return outOfMemoryBuilds == failures;
+}
+
+// Counts a mesh built or drawn against the work limit.
+bool spend(KeyReplay& replay, const char* how)
 {
     const std::int64_t entries = currentEntries();
-    work.done += entries;
-    if (work.done <= work.limit)
+    replay.work += entries;
+    if (replay.work <= replay.limits.workEntries)
         return true;
-    error = std::string("the keys would have more than ") + std::to_string(work.limit) +
-            " grid entries built and drawn in all (past it at a mesh " + how + " with " +
-            std::to_string(entries) + " entries)";
+    replay.error = "the keys would have more than " + std::to_string(replay.limits.workEntries) +
+                   " grid entries built and drawn in all (past it at a mesh " + how + " with " +
+                   std::to_string(entries) + " entries)";
     return false;
 }
 
-ReplayOutcome buildIfDue(ReplayWork& work, std::string& error)
+bool refuse(KeyReplay& replay, ReplayOutcome outcome)
 {
-    if (meshBuildDue == 0)
-        return ReplayOutcome::done;
-    if (!spend(work, "built", error))
-        return ReplayOutcome::tooLarge;
-    meshBuildDue = 0;
-    const std::int64_t failures = outOfMemoryBuilds;
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    return outOfMemoryBuilds == failures ? ReplayOutcome::done : ReplayOutcome::outOfMemory;
+    replay.outcome = outcome;
+    return false;
 }
 
-ReplayOutcome press(const KeyPress& key, ReplayWork& work, std::string& error)
+// Ends the replay at the first key of the run whose build is owed: the scene
+// goes back to what it was before that key, and its mesh, if the grids have
+// been rebuilt or lost since, is built again (it was counted when first made).
+bool refuseOwedKeys(KeyReplay& replay, ReplayOutcome outcome)
 {
+    restoreSceneSnapshot(replay.beforeOwed);
+    meshBuildDue = 0;
+    if (replay.builtSinceOwed && !replay.dry)
+        buildMesh();
+    replay.replayed = replay.owedFrom;
+    replay.buildOwed = false;
+    return refuse(replay, outcome);
+}
+
+// Brings the grids up to the settings outside the count (between slices).
+bool catchUpGrids(KeyReplay& replay)
+{
+    if (meshBuildDue == 0)
+        return true;
+    meshBuildDue = 0;
+    replay.builtSinceOwed = true;
+    if (replay.dry || buildMesh())
+        return true;
+    replay.error = "a mesh of " + meshText() + " does not fit in memory";
+    return refuseOwedKeys(replay, ReplayOutcome::outOfMemory);
+}
+
+// The build owed by the keys since the last one: counted, then made.
+bool makeOwedBuild(KeyReplay& replay)
+{
+    if (replay.buildOwed && !spend(replay, "built"))
+        return refuseOwedKeys(replay, ReplayOutcome::tooLarge);
+    if (!catchUpGrids(replay))
+        return false;
+    replay.buildOwed = false;
+    return true;
+}
+
+// Presses the next key; false when the replay ends at it (or at an earlier key
+// whose build it was to make).
+bool pressNextKey(KeyReplay& replay)
+{
+    const KeyPress& key = replay.keys[replay.replayed];
     if (key.special) {
         specialKey(key.code, 0, 0);  // spins only: nothing to build
-        return ReplayOutcome::done;
+        ++replay.replayed;
+        return true;
     }
     const int c = key.code;
+    const bool draws = drawsNow(c);
     const bool laysLastTurnBack =
         (c == 'd' || c == 'D') && peeledTurns > 0 && peeledTurns - peelStep <= 0;
-    if (drawsNow(c) || c == 'M' || laysLastTurnBack) {
-        const ReplayOutcome built = buildIfDue(work, error);
-        if (built != ReplayOutcome::done)
-            return built;
+    if ((draws || c == 'M' || laysLastTurnBack) && !makeOwedBuild(replay))
+        return false;
+    if (draws) {
+        if (!spend(replay, "drawn"))
+            return refuse(replay, ReplayOutcome::tooLarge);
+        ++replay.framesDrawn;
+        if (replay.dry) {
+            ++replay.replayed;
+            return true;
+        }
     }
-    if (drawsNow(c) && !spend(work, "drawn", error))
-        return ReplayOutcome::tooLarge;
+
+    const SceneSnapshot before = takeSceneSnapshot();
+    const std::int32_t dueBefore = meshBuildDue;
     keyboard(static_cast<unsigned char>(c), 0, 0);
-    if (meshBuildDue == 1 && currentEntries() > maxGridEntries) {
-        error = "the keys ask for a mesh of " + std::to_string(bandCount) + " bands x " +
-                std::to_string(sliceCount) + " slices, " + std::to_string(currentEntries()) +
-                " grid entries; at most " + std::to_string(maxGridEntries) + " are allowed";
-        return ReplayOutcome::tooLarge;
+    if (currentEntries() > replay.limits.meshEntries) {
+        replay.error = "the keys ask for a mesh of " + meshText() + ", " +
+                       std::to_string(currentEntries()) + " grid entries; at most " +
+                       std::to_string(replay.limits.meshEntries) + " are allowed";
+        // Back to before this key, and then, as at the end of a replay of the
+        // keys before it, the build they owe.
+        restoreSceneSnapshot(before);
+        meshBuildDue = dueBefore;
+        return makeOwedBuild(replay) && refuse(replay, ReplayOutcome::tooLarge);
     }
-    return ReplayOutcome::done;
+    if (meshBuildDue == 1 && !replay.buildOwed) {
+        replay.buildOwed = true;
+        replay.builtSinceOwed = false;
+        replay.owedFrom = replay.replayed;
+        replay.beforeOwed = before;
+    }
+    ++replay.replayed;
+    return true;
 }
 
 }  // namespace
 
-ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
-                         std::int64_t workLimit)
+void startKeyReplay(KeyReplay& replay, std::vector<KeyPress> keys, ReplayLimits limits)
 {
+    replay = KeyReplay{};
+    replay.keys = std::move(keys);
+    replay.limits = limits;
+}
+
+ReplayOutcome continueKeyReplay(KeyReplay& replay, std::int64_t sliceWork)
+{
+    if (replay.outcome != ReplayOutcome::moreKeys)
+        return replay.outcome;
     const DeferredBuilds deferred;
-    ReplayWork work{0, workLimit};
-    for (const KeyPress& key : keys) {
-        const ReplayOutcome outcome = press(key, work, error);
-        if (outcome != ReplayOutcome::done)
-            return outcome;
+    const std::int64_t workBefore = replay.work;
+    while (replay.replayed < replay.keys.size()) {
+        if (!pressNextKey(replay))
+            return replay.outcome;
+        if (replay.work - workBefore >= sliceWork)
+            break;
     }
-    return buildIfDue(work, error);
+    if (replay.replayed < replay.keys.size())
+        return catchUpGrids(replay) ? ReplayOutcome::moreKeys : replay.outcome;
+    if (!makeOwedBuild(replay))
+        return replay.outcome;
+    return replay.outcome = ReplayOutcome::done;
+}
+
+ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
+                         ReplayLimits limits)
+{
+    KeyReplay replay;
+    startKeyReplay(replay, keys, limits);
+    const ReplayOutcome outcome =
+        continueKeyReplay(replay, std::numeric_limits<std::int64_t>::max());
+    error = replay.error;
+    return outcome;
+}
+
+ReplayOutcome pressKeyWithinLimits(const KeyPress& key, std::string& error)
+{
+    return replayKeys({key}, error);
+}
+
+ReplayOutcome measureKeys(const std::vector<KeyPress>& keys, KeysWork& work, std::string& error,
+                          ReplayLimits limits)
+{
+    const SceneSnapshot start = takeSceneSnapshot();
+    KeyReplay replay;
+    startKeyReplay(replay, keys, limits);
+    replay.dry = true;
+    const ReplayOutcome outcome =
+        continueKeyReplay(replay, std::numeric_limits<std::int64_t>::max());
+    work = {replay.work, replay.framesDrawn, currentEntries()};
+    error = replay.error;
+    restoreSceneSnapshot(start);
+    return outcome;
 }

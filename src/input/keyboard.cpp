@@ -34,29 +34,6 @@
 
 namespace {
 
-// Everything a rebuilding key may change.
-struct MeshSettings {
-    float radiusX, radiusY, radiusZ;
-    std::int32_t sliceCount, bandCount, peeledTurns, peelStep, flipPattern;
-};
-
-MeshSettings currentMeshSettings()
-{
-    return {radiusX, radiusY, radiusZ, sliceCount, bandCount, peeledTurns, peelStep, flipPattern};
-}
-
-void restoreMeshSettings(const MeshSettings& m)
-{
-    radiusX = m.radiusX;
-    radiusY = m.radiusY;
-    radiusZ = m.radiusZ;
-    sliceCount = m.sliceCount;
-    bandCount = m.bandCount;
-    peeledTurns = m.peeledTurns;
-    peelStep = m.peelStep;
-    flipPattern = m.flipPattern;
-}
-
 void buildFromSettings()
 {
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
@@ -65,7 +42,7 @@ void buildFromSettings()
 // The mesh for the settings as the key left them. When that build runs out of
 // memory the key is refused: the settings go back to `before` and their mesh
 // is built again, in the memory the failed build has just given back.
-void rebuild(const MeshSettings& before)
+void rebuild(const SceneSnapshot& before)
 {
     if (deferMeshBuilds == 1) {
         meshBuildDue = 1;
@@ -75,7 +52,7 @@ void rebuild(const MeshSettings& before)
     buildFromSettings();
     if (outOfMemoryBuilds == failures)
         return;
-    restoreMeshSettings(before);
+    restoreSceneSnapshot(before);
     buildFromSettings();
 }
 
@@ -89,13 +66,13 @@ void toggleLight(std::int32_t& lightOn, GLenum light)
     display();
 }
 
-void growRadius(float& radius, float step, const MeshSettings& before)
+void growRadius(float& radius, float step, const SceneSnapshot& before)
 {
     radius = radius + step;
     rebuild(before);
 }
 
-void shrinkRadius(float& radius, float step, const MeshSettings& before)
+void shrinkRadius(float& radius, float step, const SceneSnapshot& before)
 {
     if (!(radius > step))
         return;
@@ -110,7 +87,7 @@ std::int32_t meshBuildDue = 0;
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/)
 {
-    const MeshSettings before = currentMeshSettings();
+    const SceneSnapshot before = takeSceneSnapshot();
     switch (key) {
     case 27:
         std::exit(1);

@@ -64,6 +64,17 @@ bool meshPresent()
     return fruitNormals.rows != nullptr;
 }
 
+bool gridsMatchCounts(std::int32_t bands, std::int32_t slices)
+{
+    const auto matches = [&](const MeshGrid& grid, std::int32_t rows) {
+        return grid.rows != nullptr && grid.rowCount == rows && grid.columnCount == slices + 1;
+    };
+    for (const MeshGrid* grid : {&outerVerts, &outerNormals, &innerVerts, &innerNormals})
+        if (!matches(*grid, rindRowCount(bands)))
+            return false;
+    return matches(fruitVerts, fruitRowCount(bands)) && matches(fruitNormals, fruitRowCount(bands));
+}
+
 void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32_t bands)
 {
     // Release: each grid of the last build goes whole, with its own sizes.

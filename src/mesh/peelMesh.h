@@ -46,3 +46,7 @@ void buildPeelMesh(float radiusX, float radiusY, float radiusZ,
 
 // True when the six grids exist: after any build that did not run out of memory.
 bool meshPresent();
+
+// True when all six grids have the rows and columns of a mesh of this many
+// bands and slices: what the frame may read for these counts.
+bool gridsMatchCounts(std::int32_t bandCount, std::int32_t sliceCount);

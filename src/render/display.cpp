@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+#include <cassert>
 #include <cmath>
 
 #include "app/sceneState.h"
@@ -92,6 +93,9 @@ void display()
     // The grids are absent only if memory ran out both for a key's build and
     // for the build of the mesh from before it; the next rebuild tries again.
     if (meshPresent()) {
+        // Every strip below indexes the grids by the counts as they stand now;
+        // the keys and the replay of keys never leave counts without their build.
+        assert(gridsMatchCounts(bandCount, sliceCount));
         // A negative semi-axis mirrors the rind; its normals are mirrored to match.
         const NormalSigns rindSign{radiusX >= 0.0f ? 1.0f : -1.0f, radiusY >= 0.0f ? 1.0f : -1.0f,
                                    radiusZ >= 0.0f ? 1.0f : -1.0f};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -340,27 +341,172 @@ TEST(KeySequenceTest, ReplayEqualsPressingEveryKeyWithItsOwnRebuild)
     }
 }
 
-TEST(KeySequenceTest, ReplayRefusesAMeshPastTheLimitBeforeBuildingIt)
+namespace {
+
+// A key refused in the middle of a longer sequence. Grid entries of a mesh of
+// b bands x s slices: (4 (2b + 2) + 2 (b + 2)) (s + 1), so 36 x 48: 18228,
+// 39 x 48: 19698, 36 x 72: 27156, 39 x 72: 29346, 39 x 96: 38994.
+struct RefusalCase {
+    const char* keys;
+    ReplayLimits limits;
+    std::size_t refused;  // index of the refused key
+    const char* error;
+};
+
+const RefusalCase refusalCases[] = {
+    // The second "N" asks for 39 x 96; the keys before it owe the build for
+    // "W p N", made before the replay ends.
+    {"u s W p N N X s d", {30000, maxReplayEntries}, 5,
+     "the keys ask for a mesh of 39 bands x 96 slices, 38994 grid entries; at most 30000 are "
+     "allowed"},
+    // The first key of a run is past the mesh limit: nothing is owed.
+    {"u s N N s", {20000, maxReplayEntries}, 2,
+     "the keys ask for a mesh of 36 bands x 72 slices, 27156 grid entries; at most 20000 are "
+     "allowed"},
+    // "u" built and drawn by the first "s" (36,456), drawn again (54,684);
+    // "W" built by the next "s" (74,382): its frame would make 94,080.
+    {"u s s W s s", {maxGridEntries, 90000}, 4,
+     "the keys would have more than 90000 grid entries built and drawn in all (past it at a "
+     "mesh drawn with 19698 entries)"},
+    // The build that "W p N <Left>" owe, made for the "s" after them, would
+    // make 84,030: the run is refused from its first key.
+    {"u s s W p N <Left> s s", {maxGridEntries, 60000}, 3,
+     "the keys would have more than 60000 grid entries built and drawn in all (past it at a "
+     "mesh built with 29346 entries)"},
+    // The same build owed at the end of the keys.
+    {"u s s W N", {maxGridEntries, 60000}, 3,
+     "the keys would have more than 60000 grid entries built and drawn in all (past it at a "
+     "mesh built with 29346 entries)"},
+};
+
+}  // namespace
+
+// A refused key leaves the scene exactly as replaying the keys before it
+// leaves it, however the replay is sliced; a dry run finds the same refusal
+// and changes nothing.
+TEST(KeySequenceTest, ARefusedKeyLeavesTheSceneOfTheKeysBeforeIt)
 {
-    std::vector<KeyPress> keys;
-    std::string error;
-    {
+    constexpr std::int64_t oneRun = std::numeric_limits<std::int64_t>::max();
+    for (const RefusalCase& c : refusalCases) {
+        SCOPED_TRACE(c.keys);
+        const std::vector<KeyPress> keys = parsed(c.keys);
+        ReplayResult expected;
+        {
+            SceneStateGuard guard;
+            std::string error;
+            const std::vector<KeyPress> before(keys.begin(), keys.begin() + c.refused);
+            ASSERT_EQ(replayKeys(before, error, c.limits), ReplayOutcome::done) << error;
+            expected = resultOfReplay(true);
+        }
+        for (std::int64_t sliceWork : {oneRun, std::int64_t{0}, std::int64_t{1}, std::int64_t{20000}}) {
+            SCOPED_TRACE("slices of " + std::to_string(sliceWork) + " entries");
+            SceneStateGuard guard;
+            KeyReplay replay;
+            startKeyReplay(replay, keys, c.limits);
+            while (continueKeyReplay(replay, sliceWork) == ReplayOutcome::moreKeys)
+                ASSERT_TRUE(gridsMatchCounts(bandCount, sliceCount)) << "between slices";
+            EXPECT_EQ(replay.outcome, ReplayOutcome::tooLarge);
+            EXPECT_EQ(replay.replayed, c.refused);
+            EXPECT_EQ(replay.error, c.error);
+            EXPECT_EQ(deferMeshBuilds, 0);
+            EXPECT_EQ(meshBuildDue, 0);
+            expectSameResult(expected, resultOfReplay(true));
+        }
         SceneStateGuard guard;
-        // 36 bands x 10752 slices is 372 x 10753 = 4,000,116 entries.
-        ASSERT_TRUE(parseKeySequence("u N*445 N p", keys, error)) << error;
-        EXPECT_EQ(replayKeys(keys, error), ReplayOutcome::tooLarge);
-        EXPECT_EQ(error, "the keys ask for a mesh of 36 bands x 10752 slices, 4000116 grid "
-                         "entries; at most 4000000 are allowed");
-        EXPECT_EQ(outerVerts.columnCount, 49) << "a mesh was built on the way";
-        EXPECT_EQ(deferMeshBuilds, 0);
-        EXPECT_EQ(meshBuildDue, 0);
+        const SceneSettings before = SceneSettings::capture();
+        outerVerts[3][7].x = 1234.5f;  // any build would overwrite it
+        KeysWork work{};
+        std::string error;
+        EXPECT_EQ(measureKeys(keys, work, error, c.limits), ReplayOutcome::tooLarge);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(settingDifferences(before, SceneSettings::capture()), "");
+        EXPECT_EQ(outerVerts[3][7].x, 1234.5f);
+        EXPECT_EQ(glCallCount(), 0u);
     }
-    // One slice step fewer, 3,991,188 entries, is built.
+}
+
+// At the real mesh limit: the replay stops at the 446th "N" (36 x 10752 would
+// be 372 x 10753 = 4,000,116 entries) with the mesh of the 445th built, and a
+// typed key past the limit is refused without a build.
+TEST(KeySequenceTest, AtTheMeshLimitNothingPastItIsBuiltAndTypedKeysAreHeldToIt)
+{
     SceneStateGuard guard;
-    ASSERT_TRUE(parseKeySequence("u N*445 p", keys, error)) << error;
-    EXPECT_EQ(replayKeys(keys, error), ReplayOutcome::done) << error;
+    const std::string tooLarge = "the keys ask for a mesh of 36 bands x 10752 slices, 4000116 "
+                                 "grid entries; at most 4000000 are allowed";
+    const std::vector<KeyPress> keys = parsed("u N*445 N p s");
+    std::string error;
+    KeysWork work{};
+    outerVerts[3][7].x = 1234.5f;
+    EXPECT_EQ(measureKeys(keys, work, error), ReplayOutcome::tooLarge);
+    EXPECT_EQ(error, tooLarge);
+    EXPECT_EQ(outerVerts[3][7].x, 1234.5f) << "the dry run built a mesh";
+
+    EXPECT_EQ(replayKeys(keys, error), ReplayOutcome::tooLarge);
+    EXPECT_EQ(error, tooLarge);
     EXPECT_EQ(sliceCount, 10728);
-    EXPECT_EQ(outerVerts.columnCount, 10729);
+    EXPECT_EQ(peeledTurns, 1);
+    EXPECT_EQ(polygonMode, static_cast<std::uint32_t>(GL_FILL));
+    EXPECT_TRUE(gridsMatchCounts(36, 10728));
+    EXPECT_EQ(countGlCalls("glutSwapBuffers"), 0u);
+
+    outerVerts[3][7].x = 1234.5f;
+    error.clear();
+    EXPECT_EQ(pressKeyWithinLimits({false, 'N'}, error), ReplayOutcome::tooLarge);
+    EXPECT_EQ(error, tooLarge);
+    EXPECT_EQ(sliceCount, 10728);
+    EXPECT_EQ(outerVerts[3][7].x, 1234.5f) << "a mesh was built for the refused key";
+
+    // Keys within the limit do what they do in the window.
+    EXPECT_EQ(pressKeyWithinLimits({false, 'n'}, error), ReplayOutcome::done) << error;
+    EXPECT_EQ(sliceCount, 10704);
+    EXPECT_TRUE(gridsMatchCounts(36, 10704));
+    EXPECT_EQ(pressKeyWithinLimits({true, GLUT_KEY_UP}, error), ReplayOutcome::done);
+    EXPECT_EQ(spinDirFreeX, 0);
+}
+
+// The dry run counts what the replay will build and draw.
+TEST(KeySequenceTest, MeasuringKeysCountsTheirWorkWithoutDoingIt)
+{
+    struct Expected {
+        const char* keys;
+        std::int64_t entries, frames, finalEntries;
+    };
+    const Expected cases[] = {
+        // "u" built and drawn, drawn again; "W N" built and drawn, and drawn
+        // once more by "l": 3 x 18228 + 3 x 29346.
+        {"u s s W N s l", 142722, 4, 29346},
+        // While the spin runs "l" draws nothing, yet counts as a frame.
+        {"a l", 18228, 1, 18228},
+        // Built once, at the end: 45 bands x 96 slices.
+        {"W*3 N*2 p", 462 * 97, 0, 462 * 97},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SceneStateGuard guard;
+        KeysWork work{};
+        std::string error;
+        ASSERT_EQ(measureKeys(parsed(c.keys), work, error), ReplayOutcome::done) << error;
+        EXPECT_EQ(work.entries, c.entries);
+        EXPECT_EQ(work.framesDrawn, c.frames);
+        EXPECT_EQ(work.finalEntries, c.finalEntries);
+        EXPECT_EQ(settingDifferences(SceneSettings::startUp(), SceneSettings::capture()), "");
+    }
+    // Over random keys, the dry run and the replay agree.
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const std::vector<KeyPress> keys = parsed(randomSequence(seed, 2000));
+        SceneStateGuard guard;
+        setGlRecording(false);
+        KeysWork work{};
+        std::string error;
+        ASSERT_EQ(measureKeys(keys, work, error), ReplayOutcome::done) << error;
+        KeyReplay replay;
+        startKeyReplay(replay, keys);
+        ASSERT_EQ(continueKeyReplay(replay, std::numeric_limits<std::int64_t>::max()),
+                  ReplayOutcome::done);
+        EXPECT_EQ(work.entries, replay.work);
+        EXPECT_EQ(work.framesDrawn, replay.framesDrawn);
+        EXPECT_EQ(work.finalEntries, gridEntries(bandCount, sliceCount));
+    }
 }
 
 TEST(KeySequenceTest, ReplayRefusesMoreWorkThanItsLimit)
@@ -371,7 +517,7 @@ TEST(KeySequenceTest, ReplayRefusesMoreWorkThanItsLimit)
     // At 36 x 48 a build or a frame is 18,228 entries: with a limit of
     // 1,000,000 the 54th frame of "s" (after one build for "u") is refused.
     ASSERT_TRUE(parseKeySequence("u s*60", keys, error)) << error;
-    EXPECT_EQ(replayKeys(keys, error, 1000000), ReplayOutcome::tooLarge);
+    EXPECT_EQ(replayKeys(keys, error, ReplayLimits{maxGridEntries, 1000000}), ReplayOutcome::tooLarge);
     EXPECT_EQ(error, "the keys would have more than 1000000 grid entries built and drawn in all "
                      "(past it at a mesh drawn with 18228 entries)");
     EXPECT_EQ(countGlCalls("glutSwapBuffers"), 53u);

@@ -490,26 +490,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(keyCases()),
                          });
 
 // ---------------------------------------------------------------------------
-// Codes outside the command table.
-
-TEST(IgnoredKeys, EveryCodeOutsideTheTableChangesNothingAndCallsNothing)
-{
-    SceneStateGuard guard;
-    const std::string commands = "012DMNUWXYZabdflmnpqrsuwxyz";
-    // Escape (27) ends the process and has a death test of its own.
-    for (int code = 0; code < 256; ++code) {
-        if (code == 27 || commands.find(static_cast<char>(code)) != std::string::npos)
-            continue;
-        SCOPED_TRACE("key code " + std::to_string(code));
-        plantMarkers();
-        clearGlCalls();
-        const SceneSettings before = SceneSettings::capture();
-        keyboard(static_cast<unsigned char>(code), 0, 0);
-        EXPECT_EQ(settingDifferences(before, SceneSettings::capture()), "");
-        EXPECT_TRUE(glCalls().empty());
-        EXPECT_EQ(markersLeft(), 3);
-    }
-}
+// Codes outside the command table (every code is pressed by keyTableTest.cpp).
 
 // Only U/u and D/d share a command: the upper case of "a", "b", "f", "l",
 // "p", "q", "r" and "s" means nothing, also while animating with every

@@ -16,9 +16,11 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "countingAllocator.h"
 #include "glRecorder.h"
+#include "input/keySequence.h"
 #include "input/keyboard.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
@@ -136,6 +138,115 @@ TEST(OutOfMemoryKeys, WithoutAnyMeshTheFrameDrawsNoVertexAndTheNextRebuildBrings
     press("N");
     EXPECT_EQ(sliceCount, 72);
     EXPECT_EQ(meshViolations(), "");
+}
+
+namespace {
+
+std::vector<KeyPress> keysOf(const char* text)
+{
+    std::vector<KeyPress> keys;
+    std::string error;
+    EXPECT_TRUE(parseKeySequence(text, keys, error)) << error;
+    return keys;
+}
+
+std::vector<Vec3> allEntries()
+{
+    std::vector<Vec3> entries;
+    for (const MeshGrid* grid :
+         {&outerVerts, &outerNormals, &innerVerts, &innerNormals, &fruitVerts, &fruitNormals})
+        for (std::int32_t i = 0; i < grid->rowCount; ++i)
+            for (std::int32_t j = 0; j < grid->columnCount; ++j)
+                entries.push_back((*grid)[i][j]);
+    return entries;
+}
+
+bool sameEntries(const std::vector<Vec3>& a, const std::vector<Vec3>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// A replay, in slices or of one typed key, whose build fails ends at the
+// first key of the run that build was for, with the scene of the keys before
+// it: their settings and their mesh, built again.
+TEST(OutOfMemoryKeys, AReplayEndsBeforeTheKeysWhoseBuildFailed)
+{
+    // "u s s" stand; "W p N <Left>" owe a build, made for the "s" after them.
+    const std::vector<KeyPress> keys = keysOf("u s s W p N <Left> s s");
+    SceneSettings expected{};
+    std::vector<Vec3> expectedEntries;
+    {
+        SceneStateGuard guard;
+        std::string error;
+        ASSERT_EQ(replayKeys(keysOf("u s s"), error), ReplayOutcome::done) << error;
+        expected = SceneSettings::capture();
+        expectedEntries = allEntries();
+    }
+    struct Case {
+        const char* how;
+        // Slices of this much work (-1: the key typed); memory fails for the
+        // first build after "u s s".
+        std::int64_t sliceWork;
+        const char* error;
+    };
+    const Case cases[] = {
+        // One slice runs "W p N <Left> s": the build for that "s" fails.
+        {"the build owed by the keys", 1, "a mesh of 39 bands x 72 slices does not fit in memory"},
+        // One key a slice: the build that brings the grids up to "W" between
+        // slices fails.
+        {"the build between slices", 0, "a mesh of 39 bands x 48 slices does not fit in memory"},
+        // The page's typed "W".
+        {"a typed key", -1, "a mesh of 39 bands x 48 slices does not fit in memory"},
+    };
+    // The allocations of a replay of one key that builds nothing: the blocks
+    // a typed key takes before its build.
+    long long ownBlocks = 0;
+    {
+        SceneStateGuard guard;
+        std::string error;
+        const long long start = heapAllocations();
+        ASSERT_EQ(pressKeyWithinLimits({false, 'p'}, error), ReplayOutcome::done);
+        ownBlocks = heapAllocations() - start;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SceneStateGuard guard;
+        const std::int64_t failuresBefore = outOfMemoryBuilds;
+        const long long liveBefore = liveHeapBlocks();
+        ReplayOutcome outcome{};
+        std::string error;
+        if (c.sliceWork < 0) {
+            ASSERT_EQ(replayKeys(keysOf("u s s"), error), ReplayOutcome::done) << error;
+            failHeapAllocation(ownBlocks + 2);  // the first row of the build's first grid
+            outcome = pressKeyWithinLimits({false, 'W'}, error);
+        } else {
+            KeyReplay replay;
+            startKeyReplay(replay, keys);
+            while (replay.replayed < 3)
+                ASSERT_EQ(continueKeyReplay(replay, c.sliceWork), ReplayOutcome::moreKeys);
+            ASSERT_EQ(replay.replayed, 3u);
+            failHeapAllocation(2);  // the first row of the next build's first grid
+            while ((outcome = continueKeyReplay(replay, c.sliceWork)) == ReplayOutcome::moreKeys) {
+            }
+            EXPECT_EQ(replay.replayed, 3u);
+            error = replay.error;
+        }
+        failHeapAllocation(0);
+        EXPECT_EQ(outcome, ReplayOutcome::outOfMemory);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(outOfMemoryBuilds, failuresBefore + 1);
+        EXPECT_EQ(settingDifferences(expected, SceneSettings::capture()), "");
+        EXPECT_TRUE(sameEntries(expectedEntries, allEntries()));
+        std::string().swap(error);
+        EXPECT_EQ(liveHeapBlocks(), liveBefore) << "blocks lost or kept";
+    }
 }
 
 // In a child process whose address space is capped a little above what it

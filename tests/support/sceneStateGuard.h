@@ -11,90 +11,26 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "app/sceneState.h"
 #include "glRecorder.h"
 #include "mesh/peelMesh.h"
 
-struct SceneSettings {
-    float radiusX, radiusY, radiusZ;
-    std::int32_t bandCount, sliceCount, peeledTurns, peelStep, flipPattern;
-    std::uint32_t stripPrimitive, polygonMode;
-    std::int32_t flatShading, light0On, light1On, centreLightMode;
-    std::int32_t animating;
-    float angleX, angleY, spinSpeedX, spinSpeedY;
-    std::int32_t spinDirX, spinDirY, spinDirFreeX, spinDirFreeY;
-    float lift, coneSag, coneBase;
-
+// The snapshot of the scene state (app/sceneState.h), with the names the
+// tests use for taking and applying it.
+struct SceneSettings : SceneSnapshot {
     // The values the viewer itself starts with: a copy of the settings taken
     // once while the process starts, before any test or guard has changed
     // them (defined below). Whether those values are the right defaults is
     // the defaults test's business (tests/app/defaultsTest.cpp).
     static const SceneSettings& startUp();
 
-    static SceneSettings capture()
-    {
-        SceneSettings s{};
-        s.radiusX = ::radiusX;
-        s.radiusY = ::radiusY;
-        s.radiusZ = ::radiusZ;
-        s.bandCount = ::bandCount;
-        s.sliceCount = ::sliceCount;
-        s.peeledTurns = ::peeledTurns;
-        s.peelStep = ::peelStep;
-        s.flipPattern = ::flipPattern;
-        s.stripPrimitive = ::stripPrimitive;
-        s.polygonMode = ::polygonMode;
-        s.flatShading = ::flatShading;
-        s.light0On = ::light0On;
-        s.light1On = ::light1On;
-        s.centreLightMode = ::centreLightMode;
-        s.animating = ::animating;
-        s.angleX = ::angleX;
-        s.angleY = ::angleY;
-        s.spinSpeedX = ::spinSpeedX;
-        s.spinSpeedY = ::spinSpeedY;
-        s.spinDirX = ::spinDirX;
-        s.spinDirY = ::spinDirY;
-        s.spinDirFreeX = ::spinDirFreeX;
-        s.spinDirFreeY = ::spinDirFreeY;
-        s.lift = ::lift;
-        s.coneSag = ::coneSag;
-        s.coneBase = ::coneBase;
-        return s;
-    }
-
-    void apply() const
-    {
-        ::radiusX = radiusX;
-        ::radiusY = radiusY;
-        ::radiusZ = radiusZ;
-        ::bandCount = bandCount;
-        ::sliceCount = sliceCount;
-        ::peeledTurns = peeledTurns;
-        ::peelStep = peelStep;
-        ::flipPattern = flipPattern;
-        ::stripPrimitive = stripPrimitive;
-        ::polygonMode = polygonMode;
-        ::flatShading = flatShading;
-        ::light0On = light0On;
-        ::light1On = light1On;
-        ::centreLightMode = centreLightMode;
-        ::animating = animating;
-        ::angleX = angleX;
-        ::angleY = angleY;
-        ::spinSpeedX = spinSpeedX;
-        ::spinSpeedY = spinSpeedY;
-        ::spinDirX = spinDirX;
-        ::spinDirY = spinDirY;
-        ::spinDirFreeX = spinDirFreeX;
-        ::spinDirFreeY = spinDirFreeY;
-        ::lift = lift;
-        ::coneSag = coneSag;
-        ::coneBase = coneBase;
-    }
+    static SceneSettings capture() { return {takeSceneSnapshot()}; }
+    void apply() const { restoreSceneSnapshot(*this); }
 };
 
 namespace sceneStateDetail {
@@ -131,40 +67,18 @@ inline std::string settingDifferences(const SceneSettings& expected, const Scene
 {
     std::ostringstream out;
     out.precision(9);
-    auto exact = [&out](const char* name, long long e, long long a) {
-        if (e != a)
-            out << "  " << name << ": expected " << e << ", got " << a << '\n';
-    };
-    auto close = [&out](const char* name, float e, float a, float tolerance) {
-        if (!sceneStateDetail::closeFloats(e, a, tolerance))
-            out << "  " << name << ": expected " << e << ", got " << a << '\n';
-    };
-    close("radiusX", expected.radiusX, actual.radiusX, 0.0f);
-    close("radiusY", expected.radiusY, actual.radiusY, 0.0f);
-    close("radiusZ", expected.radiusZ, actual.radiusZ, 0.0f);
-    exact("bandCount", expected.bandCount, actual.bandCount);
-    exact("sliceCount", expected.sliceCount, actual.sliceCount);
-    exact("peeledTurns", expected.peeledTurns, actual.peeledTurns);
-    exact("peelStep", expected.peelStep, actual.peelStep);
-    exact("flipPattern", expected.flipPattern, actual.flipPattern);
-    exact("stripPrimitive", expected.stripPrimitive, actual.stripPrimitive);
-    exact("polygonMode", expected.polygonMode, actual.polygonMode);
-    exact("flatShading", expected.flatShading, actual.flatShading);
-    exact("light0On", expected.light0On, actual.light0On);
-    exact("light1On", expected.light1On, actual.light1On);
-    exact("centreLightMode", expected.centreLightMode, actual.centreLightMode);
-    exact("animating", expected.animating, actual.animating);
-    close("angleX", expected.angleX, actual.angleX, 0.0f);
-    close("angleY", expected.angleY, actual.angleY, 0.0f);
-    close("spinSpeedX", expected.spinSpeedX, actual.spinSpeedX, 0.0f);
-    close("spinSpeedY", expected.spinSpeedY, actual.spinSpeedY, 0.0f);
-    exact("spinDirX", expected.spinDirX, actual.spinDirX);
-    exact("spinDirY", expected.spinDirY, actual.spinDirY);
-    exact("spinDirFreeX", expected.spinDirFreeX, actual.spinDirFreeX);
-    exact("spinDirFreeY", expected.spinDirFreeY, actual.spinDirFreeY);
-    close("lift", expected.lift, actual.lift, 0.0f);
-    close("coneSag", expected.coneSag, actual.coneSag, coneTolerance);
-    close("coneBase", expected.coneBase, actual.coneBase, coneTolerance);
+    forEachSetting([&](const char* name, const auto&, auto member) {
+        const auto e = expected.*member;
+        const auto a = actual.*member;
+        if constexpr (std::is_floating_point_v<decltype(e)>) {
+            const bool cone = std::strcmp(name, "coneSag") == 0 || std::strcmp(name, "coneBase") == 0;
+            if (!sceneStateDetail::closeFloats(e, a, cone ? coneTolerance : 0.0f))
+                out << "  " << name << ": expected " << e << ", got " << a << '\n';
+        } else if (e != a) {
+            out << "  " << name << ": expected " << static_cast<long long>(e) << ", got "
+                << static_cast<long long>(a) << '\n';
+        }
+    });
     return out.str();
 }
 

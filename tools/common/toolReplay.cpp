@@ -4,6 +4,14 @@
 #include "commandLine.h"
 #include "mesh/peelMesh.h"
 
+int checkKeysUpFront(const std::vector<KeyPress>& keys, KeysWork& work, std::string& error)
+{
+    if (measureKeys(keys, work, error) == ReplayOutcome::done)
+        return 0;
+    error = "--keys: " + error;
+    return usageFailure;
+}
+
 int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error)
 {
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
@@ -20,6 +28,8 @@ int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error
     case ReplayOutcome::outOfMemory:
         error = "out of memory";
         return runFailure;
+    case ReplayOutcome::moreKeys:  // not from a replay in one run
+        break;
     }
     return runFailure;
 }

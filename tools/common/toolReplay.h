@@ -1,11 +1,18 @@
-// The companion tools' start: the viewer's first mesh, then the keys of
-// --keys, with the tools' exit statuses for what can go wrong.
+// The companion tools' start: the keys of --keys checked up front, then the
+// viewer's first mesh and the keys, with the tools' exit statuses for what can
+// go wrong.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "input/keySequence.h"
+
+// Before any mesh is built: a dry run over the keys (measureKeys), which
+// refuses a sequence past the mesh or the work limit at once, and gives the
+// work the keys will do. Returns 0, or usageFailure with the one-line
+// message in error.
+int checkKeysUpFront(const std::vector<KeyPress>& keys, KeysWork& work, std::string& error);
 
 // The viewer's first mesh, from the settings as they stand (the start-up
 // values, in a tool), then the keys, as in the viewer. Returns 0, or the

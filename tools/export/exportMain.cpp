@@ -136,8 +136,11 @@ bool settleFormat(ExportOptions& options, std::string& error)
 
 int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 {
-    // The viewer's first mesh, then the keys, as in the viewer.
+    // The keys checked, then the viewer's first mesh and the keys, as in the viewer.
     std::string error;
+    KeysWork work{};
+    if (const int status = checkKeysUpFront(keys, work, error))
+        return fail(status, error);
     if (const int status = buildMeshAndReplayKeys(keys, error))
         return fail(status, error);
 

@@ -144,12 +144,38 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
             }
         }
     }
-    if (static_cast<long long>(options.width) * options.height * options.frames > maxTotalPixels) {
-        error = "--frames " + std::to_string(options.frames) + " at --size " + options.sizeText +
-                ": more than " + std::to_string(maxTotalPixels) + " pixels in all";
-        return false;
-    }
     return true;
+}
+
+// The limits on the work of a run, checked before any: the keys' own (the
+// dry run of checkKeysUpFront), the pixels of every frame drawn, by a key or
+// for --frames, and the frames' mesh drawn that often.
+int checkWorkUpFront(const ShotOptions& options, const std::vector<KeyPress>& keys,
+                     std::string& error)
+{
+    KeysWork work{};
+    if (const int status = checkKeysUpFront(keys, work, error))
+        return status;
+    const long long picture = static_cast<long long>(options.width) * options.height;
+    const long long frames = work.framesDrawn + options.frames;
+    if (frames > maxTotalPixels / picture) {
+        const std::string pixels = ": more than " + std::to_string(maxTotalPixels) + " pixels in all";
+        if (work.framesDrawn == 0)
+            error = "--frames " + std::to_string(options.frames) + " at --size " + options.sizeText +
+                    pixels;
+        else
+            error = "--keys at --size " + options.sizeText + ": the keys draw up to " +
+                    std::to_string(work.framesDrawn) + " frames and --frames adds " +
+                    std::to_string(options.frames) + pixels;
+        return usageFailure;
+    }
+    if (options.frames * work.finalEntries > maxReplayEntries) {
+        error = "--frames " + std::to_string(options.frames) + ": drawing a mesh of " +
+                std::to_string(work.finalEntries) + " grid entries that often is more than " +
+                std::to_string(maxReplayEntries) + " entries drawn";
+        return usageFailure;
+    }
+    return 0;
 }
 
 // PATH with "-0001" before the extension of its file name, or at its end
@@ -173,6 +199,8 @@ std::string frameName(const std::string& path, long frame)
 int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
 {
     std::string error;
+    if (const int status = checkWorkUpFront(options, keys, error))
+        return fail(status, error);
     OffscreenLimits limits{};
     if (!openOffscreen(limits, error))
         return fail(runFailure, "no offscreen OpenGL: " + error);
@@ -191,12 +219,6 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     reshape(options.width, options.height);
     if (const int status = buildMeshAndReplayKeys(keys, error))
         return fail(status, error);
-    const std::int64_t entries = gridEntries(bandCount, sliceCount);
-    if (options.frames * entries > maxReplayEntries)
-        return fail(usageFailure, "--frames " + std::to_string(options.frames) +
-                                      ": drawing a mesh of " + std::to_string(entries) +
-                                      " grid entries that often is more than " +
-                                      std::to_string(maxReplayEntries) + " entries drawn");
 
     // Standard output, a device or a FIFO takes every frame in turn, one
     // PNG after another; only files get numbered names.

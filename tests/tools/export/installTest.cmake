@@ -98,11 +98,20 @@ foreach(program ${programs})
   endif()
 
   if(program STREQUAL "zorvel-peel")
-    # Every key of the viewer, and the arrows.
+    # Every row of the key table, tagged with its keys as the page lists
+    # them ("u=U" and "x y z" become "u, U" and "x, y, z"; Escape is "Esc").
     expect_sections(${program}.1 "${text}" KEYS "ARROW KEYS")
-    expect_tags(${program}.1 "${text}"
-      "u, U" "d, D" W w N n X x Y y Z z p q f b 1 2 l m M a s r 0 Esc
-      "Up, Down" "Left, Right")
+    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../../src/input/keyTable.txt rows REGEX "^[^#= \t]")
+    set(tags)
+    foreach(row ${rows})
+      string(REGEX REPLACE "[= ]+" ", " tag "${row}")
+      string(REPLACE "Escape" "Esc" tag "${tag}")
+      list(APPEND tags "${tag}")
+    endforeach()
+    if(NOT tags)
+      message(FATAL_ERROR "no rows of keys read from src/input/keyTable.txt")
+    endif()
+    expect_tags(${program}.1 "${text}" ${tags})
   else()
     # Every option that the tool's own --help lists, and the key syntax.
     execute_process(COMMAND ${prefix}/bin/${program} --help

@@ -90,11 +90,25 @@ expect_failure 2 "--frames wants a whole number from 1 to 9999, not '10000'" --f
 expect_failure 2 "--frames wants a whole number from 1 to 9999, not '-1'" --frames -1
 expect_failure 2 "--frames wants a whole number from 1 to 9999, not 'two'" --frames two
 expect_failure 2 "--frames 1025 at --size 1024x1024: more than 1073741824 pixels in all" --frames 1025 --size 1024x1024
-expect_failure 2 "--frames 9999: drawing a mesh of 3991188 grid entries that often" --frames 9999 --keys 'N*445'
 
 # Keys past the limits, refused before any mesh of that size is built
 expect_failure 2 "--keys: the keys ask for a mesh of 8163 bands x 48 slices, 4000458 grid entries; at most 4000000" --keys 'u W*100000'
 expect_failure 2 "--keys: the sequence presses more than 1000000 keys" --keys "$(printf 's*100000 %.0s' {1..11})"
+
+# Work past the limits, refused before any: with no OpenGL to be had (the EGL
+# dispatcher pointed at no driver) a run that got as far as drawing would end
+# with status 1, so status 2 shows that nothing was started. Frames drawn by
+# "s" count against the pixel budget (10,972 frames of 4096 x 4096); and
+# against the work limit: 10,972 frames of 18,228 entries fit in 200,000,000,
+# the 10,973rd does not.
+shot_env=(__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json)
+expect_failure 2 "--keys at --size 4096x4096: the keys draw up to 10972 frames and --frames adds 1: more than 1073741824 pixels in all" --size 4096x4096 --keys 's*10972'
+expect_failure 2 "--keys: the keys would have more than 200000000 grid entries built and drawn in all (past it at a mesh drawn with 18228 entries)" --size 1x1 --keys 's*10973'
+expect_failure 2 "--keys: the keys ask for a mesh of 36 bands x 10752 slices" --keys 'N*446'
+expect_failure 2 "--frames 9999: drawing a mesh of 3991188 grid entries that often" --frames 9999 --keys 'N*445'
+expect_failure 2 "the keys draw up to 65 frames and --frames adds 1" --size 4096x4096 --keys 's*60 1 2 f l r'
+expect_failure 2 "the keys draw up to 63 frames and --frames adds 2" --size 4096x4096 --frames 2 --keys 's*63'
+shot_env=()
 
 # Outputs that name no file, or that cannot be written
 expect_failure 2 "--output must name a file" --output ''

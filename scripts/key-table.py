@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Writes the viewer's key table from src/input/keyTable.txt into the three
+places that show it: the README's table, the manual page's KEYS section and
+the web page's key buttons. Each of them holds the generated text between a
+start and an end marker; everything around the markers is left as it is.
+
+  scripts/key-table.py          rewrite the generated parts
+  scripts/key-table.py --check  rewrite nothing: exit status 1 and the names
+                                of the files whose generated part is stale
+
+Exit status 2 for a malformed table or a file without its markers.
+"""
+import html
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SOURCE = 'src/input/keyTable.txt'
+FIELDS = ('setting', 'does', 'limit', 'shows')
+# The GLUT codes of the keys without a character (the page sends them to the
+# viewer's special-key handler), with the arrow the page shows for each.
+SPECIAL_KEYS = {'Left': (100, '&larr;'), 'Up': (101, '&uarr;'),
+                'Right': (102, '&rarr;'), 'Down': (103, '&darr;')}
+NAMED_KEYS = set(SPECIAL_KEYS) | {'Escape'}
+
+
+def fail(message):
+    print(f'key-table: {message}', file=sys.stderr)
+    sys.exit(2)
+
+
+def read_table():
+    """The groups, in order: (title, rows); a row is a dict with 'commands'
+    (lists of keys that are one command) and the FIELDS."""
+    groups, row, seen = [], None, set()
+    lines = (ROOT / SOURCE).read_text(encoding='utf-8').splitlines()
+    for number, line in enumerate(lines, 1):
+        where = f'{SOURCE}:{number}'
+        if not line.strip() or line.startswith('#'):
+            continue
+        if line.startswith('== '):
+            groups.append((line[3:].strip(), []))
+            row = None
+        elif line[0].isspace():
+            name, colon, text = line.strip().partition(':')
+            if row is None or not colon or name not in FIELDS:
+                fail(f'{where}: expected "FIELD: text" under a row of keys ({", ".join(FIELDS)})')
+            if name in row:
+                fail(f'{where}: "{name}" given twice')
+            row[name] = text.strip()
+        else:
+            if not groups:
+                fail(f'{where}: a row of keys before the first "== Title"')
+            commands = [token.split('=') for token in line.split()]
+            for key in (key for command in commands for key in command):
+                if len(key) != 1 and key not in NAMED_KEYS:
+                    fail(f'{where}: unknown key "{key}" (a character, or one of {sorted(NAMED_KEYS)})')
+                if key in seen:
+                    fail(f'{where}: key "{key}" is in two rows')
+                seen.add(key)
+            row = {'commands': commands, 'line': number}
+            groups[-1][1].append(row)
+    for _, rows in groups:
+        for row in rows:
+            missing = [name for name in FIELDS if name not in row]
+            if missing:
+                fail(f'{SOURCE}:{row["line"]}: missing {", ".join(missing)}')
+    return groups
+
+
+def all_keys(row):
+    return [key for command in row['commands'] for key in command]
+
+
+# --- README (Markdown) -----------------------------------------------------------
+
+def markdown_cell(text):
+    return text.replace('|', '\\|')
+
+
+def markdown_keys(row):
+    keys = all_keys(row)
+    if all(len(key) == 1 for key in keys):
+        return ' '.join(f'`{key}`' for key in keys)
+    return ' / '.join(keys)
+
+
+def readme_table(groups):
+    lines = ['| Key | What it does | Limit | What you see | Setting |', '|---|---|---|---|---|']
+    for _, rows in groups:
+        for row in rows:
+            setting = ' '.join(f'`{name}`' for name in row['setting'].split()) \
+                if row['setting'] != '-' else '-'
+            lines.append('| ' + ' | '.join(markdown_cell(cell) for cell in (
+                markdown_keys(row), row['does'], row['limit'], row['shows'], setting)) + ' |')
+    return lines
+
+
+# --- Manual page (man(7)) ----------------------------------------------------------
+
+def roff(text):
+    text = text.replace('\\', '\\e')
+    text = re.sub(r'(?<!\w)-(?=[\d\s])', r'\\-', text)      # a minus sign, not a hyphen
+    text = re.sub(r'`([^`]+)`', r'\\fB\1\\fR', text)
+    return '\\&' + text if text[:1] in ('.', "'") else text
+
+
+def sentence(text):
+    return roff(text[:1].upper() + text[1:] + '.')
+
+
+def man_section(groups):
+    lines = []
+    for title, rows in groups:
+        lines.append(f'.SS {title}')
+        for row in rows:
+            # Escape as on the key cap: a tag of six letters would leave
+            # only one space before its text.
+            keys = ['Esc' if key == 'Escape' else key for key in all_keys(row)]
+            lines += ['.TP', '.B ' + roff(', '.join(keys)),
+                      sentence(row['does']), sentence(row['shows'])]
+            if row['limit'] == 'none':
+                lines.append('No limit.')
+            elif row['limit'] != '-':
+                lines.append(sentence('limit: ' + row['limit']))
+    return lines
+
+
+# --- Web page (HTML) ---------------------------------------------------------------
+
+def button(key):
+    if key in SPECIAL_KEYS:
+        code, arrow = SPECIAL_KEYS[key]
+        return f'<button data-special="{code}" aria-label="{key}">{arrow}</button>'
+    if key == 'Escape':
+        return '<button data-key="Escape">Esc</button>'
+    text = html.escape(key, quote=True)
+    return f'<button data-key="{text}">{text}</button>'
+
+
+def page_rows(groups):
+    lines = []
+    for _, rows in groups:
+        for row in rows:
+            buttons = ''.join(button(command[0]) for command in row['commands'])
+            does = html.escape(row['does'].replace('`', ''), quote=False)
+            lines.append(f'<tr><td>{buttons}</td><td>{does}</td></tr>')
+    return lines
+
+
+# --- Between the markers -------------------------------------------------------------
+
+TARGETS = [
+    ('README.md', '<!-- key table: made by scripts/key-table.py from src/input/keyTable.txt -->',
+     '<!-- end of key table -->', readme_table),
+    ('man/zorvel-peel.1', '.\\" key table: made by scripts/key-table.py from src/input/keyTable.txt',
+     '.\\" end of key table', man_section),
+    ('web/page/index.html', '<!-- key rows: made by scripts/key-table.py from src/input/keyTable.txt -->',
+     '<!-- end of key rows -->', page_rows),
+]
+
+
+def replaced(path, text, start, end, lines):
+    """text with the lines between the marker lines replaced by lines,
+    indented as the start marker is."""
+    old = text.split('\n')
+    starts = [i for i, line in enumerate(old) if line.strip() == start]
+    ends = [i for i, line in enumerate(old) if line.strip() == end]
+    if len(starts) != 1 or len(ends) != 1 or ends[0] < starts[0]:
+        fail(f'{path}: needs one line "{start}" and, after it, one line "{end}"')
+    first, last = starts[0], ends[0]
+    indent = old[first][:len(old[first]) - len(old[first].lstrip())]
+    return '\n'.join(old[:first + 1] + [indent + line for line in lines] + old[last:])
+
+
+def main(arguments):
+    if arguments not in ([], ['--check']):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    check = arguments == ['--check']
+    groups = read_table()
+    stale = []
+    for path, start, end, make in TARGETS:
+        file = ROOT / path
+        text = file.read_text(encoding='utf-8')
+        new = replaced(path, text, start, end, make(groups))
+        if new == text:
+            continue
+        stale.append(path)
+        if not check:
+            file.write_text(new, encoding='utf-8')
+            print(f'key-table: wrote {path}')
+    if check and stale:
+        for path in stale:
+            print(f'key-table: {path} does not show {SOURCE}; run scripts/key-table.py',
+                  file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
