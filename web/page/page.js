@@ -8,6 +8,7 @@
   const canvas = document.getElementById('canvas');
   const output = document.getElementById('output');
   const message = document.getElementById('message');
+  const progress = document.getElementById('progress');
   const focusHint = document.getElementById('focus-hint');
   const link = document.getElementById('link');
   const linkNote = document.getElementById('link-note');
@@ -23,8 +24,10 @@
   const arrows = {ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103};
   const swipeStretch = 20;  // CSS pixels of a swipe for one arrow press
 
-  let running = false;
+  let started = false;  // the module is up and draws
+  let running = false;  // and takes keys (not while the address is replayed)
   let promptShown = true;
+  let keyRefused = false;  // the message says why the last key was refused
   let keyTextLimit = 0;
   let canvasSize = null;  // the canvas's size in device pixels, once laid out
   const stateRows = [];
@@ -188,7 +191,9 @@
   // ---- The viewer's life ----
 
   function stopViewer() {
+    started = false;
     running = false;
+    progress.hidden = true;
     try {
       Module._pageStopFrames();
     } catch (e) {
@@ -227,13 +232,43 @@
   // pixels, so that the picture is sharp; the viewer's reshape hears of it
   // as of a resized window.
   function resizeViewer() {
-    if (running && canvasSize && (canvas.width !== canvasSize[0] || canvas.height !== canvasSize[1]))
+    if (started && canvasSize && (canvas.width !== canvasSize[0] || canvas.height !== canvasSize[1]))
       Module._pageResize(canvasSize[0], canvasSize[1]);
+  }
+
+  // The address's keys are replayed a few tens of milliseconds at a time,
+  // with frames drawn in between; a replay that takes longer than half a
+  // second says how far it has got.
+  function replayAddress(done) {
+    const total = Module._pageReplayKeyCount();
+    const began = performance.now();
+    (function slice() {
+      if (!started)
+        return;
+      const until = performance.now() + 40;
+      let status = 0;
+      while (status === 0 && performance.now() < until)
+        status = Module._pageContinueReplay();
+      if (status === 0) {
+        if (performance.now() - began > 500) {
+          progress.textContent = 'Replaying the keys in the address: ' +
+              Module._pageReplayedKeys().toLocaleString('en') + ' of ' + total.toLocaleString('en') + ' keys.';
+          progress.hidden = false;
+        }
+        setTimeout(slice, 0);
+        return;
+      }
+      progress.hidden = true;
+      done(status === 1 ? '' : 'The keys in the address were replayed up to key ' +
+           (Module._pageReplayedKeys() + 1).toLocaleString('en') + ' of ' + total.toLocaleString('en') +
+           ', which was refused: ' + Module.ccall('pageReplayError', 'string', [], []) +
+           '. The picture shows the keys before it.');
+    })();
   }
 
   function start() {
     keyTextLimit = Module._pageKeyTextLimit();
-    running = true;
+    started = true;
     resizeViewer();
     let view = readAddress();
     if (view.error) {
@@ -244,15 +279,23 @@
     const address = Module._pageAddressBuffer(view.keys.length);
     Module.HEAPU8.set(view.keys, address);
     const error = Module.ccall('pageStart', 'string', [], []);
-    if (error !== '')
+    if (error !== '') {
       say('The key sequence in the address was not replayed: ' + error + '.');
-    else if (view.angles || view.spin >= 0)
-      Module._pageSetView(view.angles ? view.angles[0] : Module._pageAngleX(),
-                          view.angles ? view.angles[1] : Module._pageAngleY(), view.spin);
-    setButtons(true);
-    showState();
-    refreshLink();
-    document.body.dataset.ready = 'true';
+      view.angles = null;
+      view.spin = -1;
+    }
+    replayAddress(function (refusal) {
+      if (refusal !== '')
+        say(refusal);
+      else if (view.angles || view.spin >= 0)
+        Module._pageSetView(view.angles ? view.angles[0] : Module._pageAngleX(),
+                            view.angles ? view.angles[1] : Module._pageAngleY(), view.spin);
+      running = true;
+      setButtons(true);
+      showState();
+      refreshLink();
+      document.body.dataset.ready = 'true';
+    });
   }
 
   // Sends one key to the viewer: a character code, or an arrow's GLUT code.
@@ -263,14 +306,24 @@
       promptShown = false;
       output.textContent = '';
     }
+    let refusal;
     try {
-      Module._pagePressKey(code, special ? 1 : 0);
+      refusal = Module.ccall('pagePressKey', 'string', ['number', 'number'], [code, special ? 1 : 0]);
     } catch (e) {
       // Escape ends the program from inside the call; the exit handler has
       // told the page. Anything else is a crash.
       if (!isExit(e))
         crashed(e);
       return;
+    }
+    if (refusal !== '') {
+      say('That key was refused: ' + refusal + '. The view stays as it was.');
+      keyRefused = true;
+      return;
+    }
+    if (keyRefused) {
+      message.hidden = true;
+      keyRefused = false;
     }
     showState();
     linkChanged();

@@ -4,9 +4,11 @@
 //
 // The page reads the keys itself (the character a key makes, as a window
 // system delivers it) and sends them here, from the keyboard, the buttons of
-// the key table and swipes on the picture alike; each is noted before it
-// reaches keyboard() or specialKey(), so that the page can give the address
-// of the view it shows. The canvas's size reaches the viewer's reshape through
+// the key table and swipes on the picture alike; each is pressed under the
+// tools' limits (a key whose mesh would be too large is refused, with its
+// reason) and, once pressed, noted, so that the page can give the address of
+// the view it shows. The address's keys are replayed in slices, so that the
+// page can show how far it has got. The canvas's size reaches the viewer's reshape through
 // GLUT, as a resized window's does. Every frame is timed, for the frame-rate
 // benchmark. The viewer's own code stays as it is.
 //
@@ -24,8 +26,6 @@
 
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
-#include "input/keyboard.h"
-#include "input/specialKey.h"
 #include "input/keySequence.h"
 #include "render/display.h"
 #include "webglDevice.h"
@@ -34,7 +34,13 @@ namespace {
 
 KeyHistory keysSoFar;      // replayed from the address, then pressed
 std::string addressKeys;   // the address's keys, written here by the page
+KeyReplay addressReplay;   // their replay, a slice at a time
 std::string text;          // the last string handed to the page
+
+// Grid entries built and drawn in one slice of the address's replay: about
+// a dozen frames of the default mesh, or one build of a quarter of a million
+// entries; the page runs slices for a few tens of milliseconds at a time.
+constexpr std::int64_t replaySliceWork = 250000;
 
 double displayMilliseconds = 0.0;
 std::int32_t displayCount = 0;
@@ -93,9 +99,9 @@ EMSCRIPTEN_KEEPALIVE char* pageAddressBuffer(int length)
     return addressKeys.data();
 }
 
-// Takes over the frame callbacks and replays the address's keys. Returns ""
-// or, for a malformed sequence, the parser's reason; then nothing of it is
-// replayed.
+// Takes over the frame callbacks and sets up the replay of the address's
+// keys. Returns "" or, for a malformed sequence, the parser's reason; then
+// nothing of it is replayed.
 EMSCRIPTEN_KEEPALIVE const char* pageStart()
 {
     glutIdleFunc(timedDisplay);
@@ -106,15 +112,29 @@ EMSCRIPTEN_KEEPALIVE const char* pageStart()
     const bool parsed = parseKeySequence(addressKeys, keys, text);
     addressKeys = std::string();
     if (!parsed)
-        return text.c_str();
-    for (const KeyPress& key : keys)
-        appendKey(keysSoFar, key);
+        keys.clear();
     // The tools' limits hold for an address as for a command line: a link
     // cannot make the page build meshes for hours.
-    if (replayKeys(keys, text) != ReplayOutcome::done)
-        return text.empty() ? "out of memory" : text.c_str();
-    return "";
+    startKeyReplay(addressReplay, std::move(keys));
+    return parsed ? "" : text.c_str();
 }
+
+// Replays the next part of the address's keys, about replaySliceWork grid
+// entries built and drawn. Returns 0 while keys are left, 1 when all are
+// replayed, 2 when one was refused (pageReplayError says why): the scene is
+// then that of the keys before it. The keys in effect join the link's.
+EMSCRIPTEN_KEEPALIVE int pageContinueReplay()
+{
+    const ReplayOutcome outcome = continueKeyReplay(addressReplay, replaySliceWork);
+    if (outcome == ReplayOutcome::moreKeys)
+        return 0;
+    for (std::size_t i = 0; i < addressReplay.replayed; ++i)
+        appendKey(keysSoFar, addressReplay.keys[i]);
+    return outcome == ReplayOutcome::done ? 1 : 2;
+}
+EMSCRIPTEN_KEEPALIVE int pageReplayedKeys() { return static_cast<int>(addressReplay.replayed); }
+EMSCRIPTEN_KEEPALIVE int pageReplayKeyCount() { return static_cast<int>(addressReplay.keys.size()); }
+EMSCRIPTEN_KEEPALIVE const char* pageReplayError() { return addressReplay.error.c_str(); }
 
 // After the replay of an exact link: the spin angles it holds, and whether
 // the spin runs (0 or 1; -1 leaves it as the keys left it).
@@ -135,8 +155,10 @@ EMSCRIPTEN_KEEPALIVE void pageResize(int width, int height)
 }
 
 // A key typed on the picture, sent by the key table or made by a swipe: a
-// character, or an arrow's GLUT code.
-EMSCRIPTEN_KEEPALIVE void pagePressKey(int code, int special)
+// character, or an arrow's GLUT code. It is pressed under the tools' limits:
+// a key whose mesh would pass the mesh limit or not fit in memory is refused,
+// the scene stays as it was, and the reason comes back ("" when pressed).
+EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
 {
     const KeyPress key{special != 0, code};
 #ifdef ZORVEL_PAGE_CRASH_TEST
@@ -146,12 +168,11 @@ EMSCRIPTEN_KEEPALIVE void pagePressKey(int code, int special)
     if (!key.special && key.code == '`')
         crashInNextFrame = true;
 #endif
+    text.clear();
+    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
+        return text.c_str();
     appendKey(keysSoFar, key);
-    // Straight to the viewer's handlers, as in its window: no limits but its own.
-    if (key.special)
-        specialKey(key.code, 0, 0);
-    else
-        keyboard(static_cast<unsigned char>(key.code), 0, 0);
+    return "";
 }
 
 // The keys so far, repeats folded, in the key-sequence syntax, and its length

@@ -3,8 +3,8 @@
 the link to the view shown (exact while the spin runs, or not offered past
 the key syntax's limit), the address's malformed parts, the panel against
 the native settings, the key table's buttons, the start-up prompt, the saved
-picture, the icon, Escape and a crash with the button that starts the viewer
-again, and a browser without WebGL 2.
+picture, the icon, Escape with the button that starts the viewer again, and
+a browser without WebGL 2. (The limits and a crash: limitsTest.py.)
 
 Usage: pageTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
@@ -152,17 +152,6 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(harness.console_errors(self.driver), [])
         self.assert_equals_native(self.shot('malformed'), '')
 
-    def test_an_address_past_the_length_limit_is_refused_before_the_module(self):
-        # 2 MB of keys (as much as the browser takes in an address): refused
-        # in the page, in words; the viewer starts as usual.
-        self.open('keys=' + 'u' * 2000000)
-        self.assertIn('is 2,000,000 characters long; at most 100,000 are accepted',
-                      harness.message(self.driver))
-        self.assertEqual(harness.panel(self.driver)['Turns peeled'], '0 of at most 16')
-        self.assertEqual(harness.console_errors(self.driver), [])
-        harness.press(self.driver, 'u')
-        self.assertEqual(harness.panel(self.driver)['Turns peeled'], '1 of at most 16')
-
     def test_a_link_past_the_length_limit_is_not_offered(self):
         # 'p' and 'q' alternating fold into nothing: each press adds two
         # characters. 49,999 pairs from the address, 99,997 characters, then
@@ -232,29 +221,6 @@ class PageTest(unittest.TestCase):
         self.assertEqual(harness.message(self.driver), '')
         self.assertEqual(harness.panel(self.driver)['Turns peeled'], '3 of at most 16')
         self.assertIn(PROMPT, self.driver.find_element(By.ID, 'output').text)
-
-
-class CrashTest(unittest.TestCase):
-    """A module that stops with an error is a crash, with its reason, never
-    an Escape. The test build crashes on '~' inside the key and on '`' in
-    the next frame; the viewer ignores both keys otherwise."""
-
-    def test_a_crash_is_reported_as_a_crash(self):
-        web_dir, _, _ = harness.arguments()
-        crash_dir = os.path.join(web_dir, 'crash-test')
-        self.assertTrue(os.path.isdir(crash_dir),
-                        f'no {crash_dir}: build the page with scripts/build-web.sh DIR --crash-test')
-        with harness.served(crash_dir) as url, harness.chromium() as driver:
-            for key, where in [('~', 'inside the key'), ('`', 'in the next frame')]:
-                with self.subTest(crash=where):
-                    harness.open_page(driver, url)
-                    harness.press(driver, key, wait_for_frames=False)
-                    WebDriverWait(driver, 30).until(lambda d: harness.message(d) != '')
-                    text = harness.message(driver)
-                    self.assertIn('The viewer crashed (RuntimeError: unreachable)', text)
-                    self.assertNotIn('exit status', text)
-                    self.assertEqual(driver.execute_script('return document.body.dataset.ended'), 'crashed')
-                    self.assertTrue(driver.find_element(By.ID, 'restart').is_displayed())
 
 
 class WithoutWebGL2Test(unittest.TestCase):
