@@ -247,8 +247,13 @@
         return;
       const until = performance.now() + 40;
       let status = 0;
-      while (status === 0 && performance.now() < until)
-        status = Module._pageContinueReplay();
+      try {
+        while (status === 0 && performance.now() < until)
+          status = Module._pageContinueReplay();
+      } catch (e) {
+        crashed(e);
+        return;
+      }
       if (status === 0) {
         if (performance.now() - began > 500) {
           progress.textContent = 'Replaying the keys in the address: ' +

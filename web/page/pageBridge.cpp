@@ -35,6 +35,7 @@ namespace {
 KeyHistory keysSoFar;      // replayed from the address, then pressed
 std::string addressKeys;   // the address's keys, written here by the page
 KeyReplay addressReplay;   // their replay, a slice at a time
+bool addressKeysNoted = false;  // the keys it left in effect are in keysSoFar
 std::string text;          // the last string handed to the page
 
 // Grid entries built and drawn in one slice of the address's replay: about
@@ -128,8 +129,11 @@ EMSCRIPTEN_KEEPALIVE int pageContinueReplay()
     const ReplayOutcome outcome = continueKeyReplay(addressReplay, replaySliceWork);
     if (outcome == ReplayOutcome::moreKeys)
         return 0;
-    for (std::size_t i = 0; i < addressReplay.replayed; ++i)
-        appendKey(keysSoFar, addressReplay.keys[i]);
+    if (!addressKeysNoted) {
+        addressKeysNoted = true;
+        for (std::size_t i = 0; i < addressReplay.replayed; ++i)
+            appendKey(keysSoFar, addressReplay.keys[i]);
+    }
     return outcome == ReplayOutcome::done ? 1 : 2;
 }
 EMSCRIPTEN_KEEPALIVE int pageReplayedKeys() { return static_cast<int>(addressReplay.replayed); }
