@@ -15,6 +15,11 @@ Two measurements for each density:
 Each measurement is taken three times and the fastest kept: on a shared
 machine the slower runs measure the other programs.
 
+Three sizes of the canvas: the page's own at the desktop window of the tests
+(1200x900), the phone of the tests (390x844 CSS pixels, 3 device pixels to
+one: the canvas's drawing buffer is three times its CSS size each way), and
+the desktop window's 620x160, set on the canvas's style.
+
 Usage: bench/webFps.py [BUILD_WEB_DIR]   (default build-web; build it with scripts/build-web.sh)
 """
 import os
@@ -59,24 +64,45 @@ return [elapsed, own, webgl];
 """
 
 
+# A style sheet rule, not the canvas's own style, which GLUT clears on every resize.
+FIXED_SIZE = """
+const rule = document.createElement('style');
+rule.textContent = '#canvas { width: 620px !important; height: 160px !important; ' +
+                   'aspect-ratio: auto !important; max-width: none !important; }';
+document.head.appendChild(rule);
+"""
+
+SIZES = [('page, desktop', False, False), ('page, phone', True, False), ('620x160', False, True)]
+
+
 def main():
     web_dir = sys.argv[1] if len(sys.argv) > 1 else 'build-web'
-    with harness.served(web_dir) as url, harness.chromium() as driver:
-        driver.set_script_timeout(120)
-        print('| density | free-running fps | ms a frame (split) | in WebGL calls ms | page\'s own ms | page\'s share |')
-        print('| --- | ---: | ---: | ---: | ---: | ---: |')
-        for name, keys in DENSITIES:
-            harness.open_page(driver, url + ('#keys=' + keys.replace(' ', '%20') if keys else ''))
-            harness.settle(driver)
-            fps = max(1000 * frames / elapsed for frames, elapsed, _ in
-                      (driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)))
-            runs = [driver.execute_script(SPLIT, SPLIT_FRAMES) for _ in range(REPEATS)]
-            total = min(run[0] for run in runs)
-            webgl = min(run[2] for run in runs)
-            own = min(run[1] for run in runs)
-            n = SPLIT_FRAMES
-            print(f'| {name} | {fps:.1f} | {total / n:.2f} | {webgl / n:.2f} | {own / n:.2f} | '
-                  f'{own / total:.0%} |', flush=True)
+    print('| canvas (drawing buffer) | density | free-running fps | ms a frame (split) | in WebGL calls ms '
+          '| page\'s own ms | page\'s share |')
+    print('| --- | --- | ---: | ---: | ---: | ---: | ---: |')
+    for size_name, phone, fixed in SIZES:
+        with harness.served(web_dir) as url, harness.chromium(phone=phone) as driver:
+            measure(driver, url, size_name, fixed)
+
+
+def measure(driver, url, size_name, fixed):
+    driver.set_script_timeout(120)
+    for name, keys in DENSITIES:
+        harness.open_page(driver, url + ('#keys=' + keys.replace(' ', '%20') if keys else ''))
+        if fixed:
+            driver.execute_script(FIXED_SIZE)
+        harness.settle(driver)
+        width, height = driver.execute_script(
+            "const c = document.getElementById('canvas'); return [c.width, c.height];")
+        fps = max(1000 * frames / elapsed for frames, elapsed, _ in
+                  (driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)))
+        runs = [driver.execute_script(SPLIT, SPLIT_FRAMES) for _ in range(REPEATS)]
+        total = min(run[0] for run in runs)
+        webgl = min(run[2] for run in runs)
+        own = min(run[1] for run in runs)
+        n = SPLIT_FRAMES
+        print(f'| {size_name} ({width}x{height}) | {name} | {fps:.1f} | {total / n:.2f} | {webgl / n:.2f} '
+              f'| {own / n:.2f} | {own / total:.0%} |', flush=True)
 
 
 if __name__ == '__main__':

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the browser version into build-web/ and serves it on 127.0.0.1 with
-# Python's static file server, printing the address; Ctrl-C stops it.
-# Usage: scripts/run-web.sh [PORT]   (default 8000)
+# Builds the browser version into build-web/ (or the folder given) and serves
+# it on 127.0.0.1 with Python's static file server, on the port asked for or,
+# when another program has it, the next free one; prints the address it
+# serves. Ctrl-C stops it.
+# Usage: scripts/run-web.sh [PORT] [FOLDER]   (default 8000 and build-web)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 port=${1:-8000}
+out=${2:-$root/build-web}
 
-"$root/scripts/build-web.sh" "$root/build-web"
+"$root/scripts/build-web.sh" "$out"
 echo
-echo "Open http://127.0.0.1:$port/ in a browser with WebGL 2; Ctrl-C stops the server."
-echo "A view can be opened by its keys, e.g. http://127.0.0.1:$port/#keys=u*8%20%3CDown%3E*20%20s*6"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/build-web"
+exec python3 "$root/scripts/lib/serveWeb.py" "$port" "$out"

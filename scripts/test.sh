@@ -78,7 +78,8 @@ step_release() {
 
 step_browser() {
     scripts/install-deps.sh chromium chromium-driver python3-selenium imagemagick
-    scripts/build-web.sh "$root/build-web"
+    scripts/build-web.sh "$root/build-web" --crash-test
+    npm ci --prefix tests/web/browser --no-audit --no-fund >/dev/null
     cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
     run_ctest --test-dir build --output-on-failure --no-tests=error -L web
 }

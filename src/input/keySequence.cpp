@@ -113,28 +113,60 @@ std::string keyText(const KeyPress& key)
     return std::string(1, static_cast<char>(c));
 }
 
+// The last run as it is written, or "" when the syntax cannot write its key.
+std::string runText(const KeyHistory& history)
+{
+    if (history.runLength == 0)
+        return "";
+    std::string text = keyText(history.runKey);
+    if (!text.empty() && history.runLength > 1)
+        text += "*" + std::to_string(history.runLength);
+    return text;
+}
+
+void appendRun(std::string& text, const std::string& run)
+{
+    if (run.empty())
+        return;
+    if (!text.empty())
+        text += ' ';
+    text += run;
+}
+
 }  // namespace
+
+void appendKey(KeyHistory& history, const KeyPress& key)
+{
+    // A run is split where it would pass the largest count the parser accepts.
+    if (history.runLength > 0 && history.runLength < maxRepeatCount &&
+        key.special == history.runKey.special && key.code == history.runKey.code) {
+        ++history.runLength;
+        return;
+    }
+    appendRun(history.written, runText(history));
+    history.runKey = key;
+    history.runLength = 1;
+}
+
+std::string keyHistoryText(const KeyHistory& history)
+{
+    std::string text = history.written;
+    appendRun(text, runText(history));
+    return text;
+}
+
+std::size_t keyHistoryLength(const KeyHistory& history)
+{
+    const std::size_t run = runText(history).size();
+    return history.written.size() + run + (run > 0 && !history.written.empty() ? 1 : 0);
+}
 
 std::string formatKeySequence(const std::vector<KeyPress>& keys)
 {
-    std::string text;
-    std::size_t i = 0;
-    while (i < keys.size()) {
-        const std::string name = keyText(keys[i]);
-        std::size_t run = 1;
-        while (i + run < keys.size() && run < static_cast<std::size_t>(maxRepeatCount) &&
-               keys[i + run].special == keys[i].special && keys[i + run].code == keys[i].code)
-            ++run;
-        i += run;
-        if (name.empty())
-            continue;
-        if (!text.empty())
-            text += ' ';
-        text += name;
-        if (run > 1)
-            text += "*" + std::to_string(run);
-    }
-    return text;
+    KeyHistory history;
+    for (const KeyPress& key : keys)
+        appendKey(history, key);
+    return keyHistoryText(history);
 }
 
 std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount)

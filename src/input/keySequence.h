@@ -50,6 +50,20 @@ bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std:
 // than the four arrows; the viewer ignores all of them.
 std::string formatKeySequence(const std::vector<KeyPress>& keys);
 
+// The same text, kept up to date as keys come one by one, at a constant cost
+// a key: a key that continues the last run only counts, one that starts a
+// new run writes the run before it. (The browser page's link to the view.)
+struct KeyHistory {
+    std::string written;      // the runs before the last one, in the syntax
+    KeyPress runKey{false, 0};
+    long runLength = 0;       // presses of runKey at the end; 0 before any key
+};
+void appendKey(KeyHistory& history, const KeyPress& key);
+// What formatKeySequence gives for every key appended so far.
+std::string keyHistoryText(const KeyHistory& history);
+// Its length, without writing it.
+std::size_t keyHistoryLength(const KeyHistory& history);
+
 // Entries of the six grids for a mesh of this many bands and slices.
 std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount);
 

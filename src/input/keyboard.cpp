@@ -122,7 +122,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
         break;
     case 'U':
     case 'u':
-        if (!((peeledTurns + peelStep) * 2 + 2 < bandCount))
+        if (!peelFits(peeledTurns + peelStep, bandCount))
             break;
         peeledTurns = peeledTurns + peelStep;
         rebuild(before);
@@ -196,7 +196,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
         animating = 0;
         break;
     case 'w':
-        if (!(bandCount - 3 > 2 * peeledTurns + 2))
+        if (!peelFits(peeledTurns, bandCount - 3))
             break;
         if (bandCount > 4)
             bandCount = bandCount - 3;

@@ -7,6 +7,13 @@
 // the mesh, a frame drawn at once, a posted redisplay, or nothing.
 void keyboard(unsigned char key, int x, int y);
 
+// Each peeled turn takes two rind rows and the pole rows two more, all within
+// the bands: "u" peels while the next step still fits, "w" takes three bands
+// away while the turns peeled still fit in what is left.
+constexpr bool peelFits(std::int32_t turns, std::int32_t bands) { return turns * 2 + 2 < bands; }
+// The most turns that fit at this many bands: the largest k with peelFits(k, bands).
+constexpr std::int32_t maxPeeledTurns(std::int32_t bands) { return bands > 3 ? (bands - 3) / 2 : 0; }
+
 // For a caller that presses many keys in a row and looks only at the end (the
 // replay of key sequences, input/keySequence.h): while deferMeshBuilds is 1, a key that would
 // rebuild the mesh changes the settings as usual, with the same conditions,

@@ -51,16 +51,16 @@ void specialKey(int key, int /*x*/, int /*y*/)
 {
     switch (key) {
     case GLUT_KEY_UP:
-        arrow(spinDirX, spinDirFreeX, -1, speedUpSpinX, slowDownSpinX);
+        arrow(spinDirX, spinDirFreeX, nearSideUp, speedUpSpinX, slowDownSpinX);
         break;
     case GLUT_KEY_DOWN:
-        arrow(spinDirX, spinDirFreeX, +1, speedUpSpinX, slowDownSpinX);
+        arrow(spinDirX, spinDirFreeX, nearSideDown, speedUpSpinX, slowDownSpinX);
         break;
     case GLUT_KEY_LEFT:
-        arrow(spinDirY, spinDirFreeY, -1, speedUpSpinY, slowDownSpinY);
+        arrow(spinDirY, spinDirFreeY, nearSideLeft, speedUpSpinY, slowDownSpinY);
         break;
     case GLUT_KEY_RIGHT:
-        arrow(spinDirY, spinDirFreeY, +1, speedUpSpinY, slowDownSpinY);
+        arrow(spinDirY, spinDirFreeY, nearSideRight, speedUpSpinY, slowDownSpinY);
         break;
     default:
         break;

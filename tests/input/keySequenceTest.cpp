@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glRecorder.h"
@@ -118,6 +119,44 @@ TEST(KeySequenceTest, FormatSplitsRunsLongerThanTheLargestCount)
     const std::vector<KeyPress> keys(100002, {false, 'W'});
     EXPECT_EQ(formatKeySequence(keys), "W*100000 W*2");
     EXPECT_TRUE(same(parsed(formatKeySequence(keys)), keys));
+}
+
+// The page folds its link one key at a time: after every key the text is
+// what the whole history formats to, and the length is that text's, known
+// without writing it.
+TEST(KeySequenceTest, HistoryFoldsKeysAsTheyCome)
+{
+    const std::vector<std::pair<KeyPress, const char*>> steps = {
+        {{false, 'u'}, "u"},
+        {{false, 'u'}, "u*2"},
+        {{false, 'u'}, "u*3"},
+        {{true, GLUT_KEY_DOWN}, "u*3 <Down>"},
+        {{false, '<'}, "u*3 <Down>"},  // not written, but it ends the run before it
+        {{true, GLUT_KEY_DOWN}, "u*3 <Down> <Down>"},
+        {{false, 'p'}, "u*3 <Down> <Down> p"},
+        {{false, 'p'}, "u*3 <Down> <Down> p*2"},
+    };
+    KeyHistory history;
+    EXPECT_EQ(keyHistoryText(history), "");
+    EXPECT_EQ(keyHistoryLength(history), 0u);
+    for (const auto& [key, text] : steps) {
+        appendKey(history, key);
+        EXPECT_EQ(keyHistoryText(history), text);
+        EXPECT_EQ(keyHistoryLength(history), std::string(text).size()) << text;
+    }
+
+    // A history that starts with keys it cannot write has no leading space.
+    KeyHistory unwritten;
+    for (const KeyPress key : {KeyPress{false, '*'}, KeyPress{false, 'f'}, KeyPress{false, 'f'}})
+        appendKey(unwritten, key);
+    EXPECT_EQ(keyHistoryText(unwritten), "f*2");
+    EXPECT_EQ(keyHistoryLength(unwritten), 3u);
+
+    KeyHistory longRun;
+    for (int i = 0; i < 100001; ++i)
+        appendKey(longRun, {false, 'N'});
+    EXPECT_EQ(keyHistoryText(longRun), "N*100000 N");
+    EXPECT_EQ(keyHistoryLength(longRun), 10u);
 }
 
 TEST(KeySequenceTest, LimitsAreCheckedBeforeRepeatsAreExpanded)

@@ -3,11 +3,18 @@
 // browser's event loop).
 //
 // The page reads the keys itself (the character a key makes, as a window
-// system delivers it) and sends them here, from the keyboard and from the
-// buttons of the key table alike; each is noted before it reaches
-// keyboard() or specialKey(), so that the page can give the address of the view
-// it shows. Every frame is timed, for the frame-rate benchmark. The
-// viewer's own code stays as it is.
+// system delivers it) and sends them here, from the keyboard, the buttons of
+// the key table and swipes on the picture alike; each is pressed under the
+// tools' limits (a key whose mesh would be too large is refused, with its
+// reason) and, once pressed, noted, so that the page can give the address of
+// the view it shows. The address's keys are replayed in slices, so that the
+// page can show how far it has got. The canvas's size reaches the viewer's reshape through
+// GLUT, as a resized window's does. Every frame is timed, for the frame-rate
+// benchmark. The viewer's own code stays as it is.
+//
+// Nothing the address brings is copied onto the WebAssembly stack: the page
+// writes the address's keys into a buffer on the heap (pageAddressBuffer),
+// after checking their length against the key syntax's limit.
 #include <GL/glut.h>
 #include <emscripten/emscripten.h>
 #include <webgl/webgl1.h>
@@ -17,27 +24,62 @@
 #include <string>
 #include <vector>
 
-#include "input/keyboard.h"
-#include "input/specialKey.h"
+#include "app/sceneDescription.h"
+#include "app/sceneState.h"
 #include "input/keySequence.h"
 #include "render/display.h"
 #include "webglDevice.h"
 
 namespace {
 
-std::vector<KeyPress> keysSoFar;  // replayed from the address, then pressed
-std::string text;                 // the last string handed to the page
+KeyHistory keysSoFar;      // replayed from the address, then pressed
+std::string addressKeys;   // the address's keys, written here by the page
+KeyReplay addressReplay;   // their replay, a slice at a time
+bool addressKeysNoted = false;  // the keys it left in effect are in keysSoFar
+std::string text;          // the last string handed to the page
+
+// Grid entries built and drawn in one slice of the address's replay: about
+// a dozen frames of the default mesh, or one build of a quarter of a million
+// entries; the page runs slices for a few tens of milliseconds at a time.
+constexpr std::int64_t replaySliceWork = 250000;
 
 double displayMilliseconds = 0.0;
 std::int32_t displayCount = 0;
 bool ended = false;
+bool framesHeld = false;
+// An exact link opened while spinning: its first frame shows the angles it
+// holds, as the picture did when the link was taken; the spin goes on after.
+bool stillFrameDue = false;
+
+#ifdef ZORVEL_PAGE_CRASH_TEST
+bool crashInNextFrame = false;
+#endif
+
+// One frame of the current state without the animation step, so that the
+// picture shows the angles as they are.
+void drawStill()
+{
+    const std::int32_t spinning = animating;
+    animating = 0;
+    display();
+    animating = spinning;
+}
 
 void timedDisplay()
 {
-    if (ended)
+    if (ended || framesHeld)
         return;
+#ifdef ZORVEL_PAGE_CRASH_TEST
+    if (crashInNextFrame)
+        __builtin_trap();
+#endif
     const double start = emscripten_get_now();
-    display();
+    if (stillFrameDue) {
+        stillFrameDue = false;
+        drawStill();
+    } else {
+        display();
+    }
     displayMilliseconds += emscripten_get_now() - start;
     ++displayCount;
 }
@@ -46,45 +88,129 @@ void timedDisplay()
 
 extern "C" {
 
-// Takes over the frame callbacks and replays the key sequence from the
-// page's address. Returns "" or, for a malformed sequence, the parser's
-// reason; then nothing of it is replayed.
-EMSCRIPTEN_KEEPALIVE const char* pageStart(const char* sequence)
+// The key syntax's limit on a sequence's length: the page refuses a longer
+// address before it comes here, and offers no link past it.
+EMSCRIPTEN_KEEPALIVE int pageKeyTextLimit() { return static_cast<int>(maxSequenceLength); }
+
+// Room on the heap for the address's keys, length bytes (at most the limit);
+// the page writes them there before pageStart.
+EMSCRIPTEN_KEEPALIVE char* pageAddressBuffer(int length)
+{
+    addressKeys.assign(length > 0 && length <= maxSequenceLength ? length : 0, '\0');
+    return addressKeys.data();
+}
+
+// Takes over the frame callbacks and sets up the replay of the address's
+// keys. Returns "" or, for a malformed sequence, the parser's reason; then
+// nothing of it is replayed.
+EMSCRIPTEN_KEEPALIVE const char* pageStart()
 {
     glutIdleFunc(timedDisplay);
     glutDisplayFunc(timedDisplay);
 
     std::vector<KeyPress> keys;
     text.clear();
-    if (!parseKeySequence(sequence, keys, text))
-        return text.c_str();
-    keysSoFar = keys;
+    const bool parsed = parseKeySequence(addressKeys, keys, text);
+    addressKeys = std::string();
+    if (!parsed)
+        keys.clear();
     // The tools' limits hold for an address as for a command line: a link
     // cannot make the page build meshes for hours.
-    if (replayKeys(keys, text) != ReplayOutcome::done)
-        return text.empty() ? "out of memory" : text.c_str();
+    startKeyReplay(addressReplay, std::move(keys));
+    return parsed ? "" : text.c_str();
+}
+
+// Replays the next part of the address's keys, about replaySliceWork grid
+// entries built and drawn. Returns 0 while keys are left, 1 when all are
+// replayed, 2 when one was refused (pageReplayError says why): the scene is
+// then that of the keys before it. The keys in effect join the link's.
+EMSCRIPTEN_KEEPALIVE int pageContinueReplay()
+{
+    const ReplayOutcome outcome = continueKeyReplay(addressReplay, replaySliceWork);
+    if (outcome == ReplayOutcome::moreKeys)
+        return 0;
+    if (!addressKeysNoted) {
+        addressKeysNoted = true;
+        for (std::size_t i = 0; i < addressReplay.replayed; ++i)
+            appendKey(keysSoFar, addressReplay.keys[i]);
+    }
+    return outcome == ReplayOutcome::done ? 1 : 2;
+}
+EMSCRIPTEN_KEEPALIVE int pageReplayedKeys() { return static_cast<int>(addressReplay.replayed); }
+EMSCRIPTEN_KEEPALIVE int pageReplayKeyCount() { return static_cast<int>(addressReplay.keys.size()); }
+EMSCRIPTEN_KEEPALIVE const char* pageReplayError() { return addressReplay.error.c_str(); }
+
+// After the replay of an exact link: the spin angles it holds, and whether
+// the spin runs (0 or 1; -1 leaves it as the keys left it).
+EMSCRIPTEN_KEEPALIVE void pageSetView(float x, float y, int spinning)
+{
+    angleX = x;
+    angleY = y;
+    if (spinning >= 0)
+        animating = spinning != 0 ? 1 : 0;
+    stillFrameDue = animating == 1;
+}
+
+// The canvas's drawing buffer in device pixels, given to the viewer as a
+// window's new size is: GLUT sizes the canvas and calls its reshape.
+EMSCRIPTEN_KEEPALIVE void pageResize(int width, int height)
+{
+    glutReshapeWindow(width, height);
+}
+
+// A key typed on the picture, sent by the key table or made by a swipe: a
+// character, or an arrow's GLUT code. It is pressed under the tools' limits:
+// a key whose mesh would pass the mesh limit or not fit in memory is refused,
+// the scene stays as it was, and the reason comes back ("" when pressed).
+EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
+{
+    const KeyPress key{special != 0, code};
+#ifdef ZORVEL_PAGE_CRASH_TEST
+    // The test build's two ways to crash: inside the key, or in the next frame.
+    if (!key.special && key.code == '~')
+        __builtin_trap();
+    if (!key.special && key.code == '`')
+        crashInNextFrame = true;
+#endif
+    text.clear();
+    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
+        return text.c_str();
+    appendKey(keysSoFar, key);
     return "";
 }
 
-// A key typed on the picture or sent by the key table: a character, or an
-// arrow's GLUT code.
-EMSCRIPTEN_KEEPALIVE void pagePressKey(int code, int special)
-{
-    const KeyPress key{special != 0, code};
-    keysSoFar.push_back(key);
-    // Straight to the viewer's handlers, as in its window: no limits but its own.
-    if (key.special)
-        specialKey(key.code, 0, 0);
-    else
-        keyboard(static_cast<unsigned char>(key.code), 0, 0);
-}
-
-// The keys so far, repeats folded, in the key-sequence syntax.
+// The keys so far, repeats folded, in the key-sequence syntax, and its length
+// (known without writing it).
 EMSCRIPTEN_KEEPALIVE const char* pageKeySequence()
 {
-    text = formatKeySequence(keysSoFar);
+    text = keyHistoryText(keysSoFar);
     return text.c_str();
 }
+EMSCRIPTEN_KEEPALIVE int pageKeySequenceLength() { return static_cast<int>(keyHistoryLength(keysSoFar)); }
+
+// The spin as it is now, for an exact link.
+EMSCRIPTEN_KEEPALIVE float pageAngleX() { return angleX; }
+EMSCRIPTEN_KEEPALIVE float pageAngleY() { return angleY; }
+EMSCRIPTEN_KEEPALIVE int pageSpinning() { return animating; }
+
+// The scene in words, "label\tvalue" lines, for the panel.
+EMSCRIPTEN_KEEPALIVE const char* pageDescribeScene()
+{
+    text = describeScene();
+    return text.c_str();
+}
+
+// Draws the state as it is, without a spin step, so that the canvas can be
+// read at once (the picture saved as PNG, the tests' readings).
+EMSCRIPTEN_KEEPALIVE void pageDrawStill()
+{
+    if (!ended)
+        drawStill();
+}
+
+// While held, the idle loop draws nothing and the spin stands still (for the
+// tests and the benchmark, which draw frames themselves).
+EMSCRIPTEN_KEEPALIVE void pageHoldFrames(int hold) { framesHeld = hold != 0; }
 
 // Escape ends the viewer through exit(), which the browser's runtime turns
 // into an exception while the idle loop is still scheduled; the page calls
@@ -114,7 +240,10 @@ EMSCRIPTEN_KEEPALIVE void pageResetFrameTimes()
 EMSCRIPTEN_KEEPALIVE void pageDrawFrame(int draw)
 {
     setDeviceDrawing(draw != 0);
+    const bool held = framesHeld;
+    framesHeld = false;
     timedDisplay();
+    framesHeld = held;
     setDeviceDrawing(true);
 }
 

@@ -2,9 +2,12 @@
 
 The built page is served by `python3 -m http.server` on 127.0.0.1, as any
 static file server would serve it; Chromium draws WebGL 2 through SwiftShader
-on the CPU, with one device pixel per CSS pixel so that the canvas's pixels
-can be compared with the native shot tool's.
+on the CPU. The desktop window is 1200x900 with one device pixel per CSS
+pixel; the phone is 390x844 CSS pixels with three device pixels to one, and
+touch. The canvas's pixels are read from its drawing buffer, at its own size,
+and compared with the native shot tool's picture at that size.
 """
+import base64
 import contextlib
 import os
 import shutil
@@ -13,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 from selenium import webdriver
@@ -29,6 +33,10 @@ CHROMIUM_FLAGS = [
     '--no-first-run', '--window-size=1200,900',
 ]
 
+PHONE = {'deviceMetrics': {'width': 390, 'height': 844, 'pixelRatio': 3.0, 'touch': True},
+         'userAgent': 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) '
+                      'Chrome/156.0 Mobile Safari/537.36'}
+
 # How the tools' key names are sent as real key events.
 KEY_NAMES = {'<Up>': Keys.ARROW_UP, '<Down>': Keys.ARROW_DOWN, '<Left>': Keys.ARROW_LEFT,
              '<Right>': Keys.ARROW_RIGHT, '<Space>': Keys.SPACE}
@@ -41,12 +49,14 @@ def free_port():
 
 
 @contextlib.contextmanager
-def served(folder):
-    """Serves folder on 127.0.0.1; yields the page's address."""
+def served(folder, log=None):
+    """Serves folder on 127.0.0.1; yields the page's address. The server's
+    request log goes to the file log, when given."""
     port = free_port()
+    log_file = open(log, 'w') if log else subprocess.DEVNULL
     server = subprocess.Popen(
         [sys.executable, '-m', 'http.server', str(port), '--bind', '127.0.0.1',
-         '--directory', folder], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+         '--directory', folder], stdout=subprocess.DEVNULL, stderr=log_file)
     try:
         url = f'http://127.0.0.1:{port}/index.html'
         for _ in range(100):
@@ -59,15 +69,23 @@ def served(folder):
     finally:
         server.terminate()
         server.wait()
+        if log:
+            log_file.close()
 
 
 @contextlib.contextmanager
-def chromium(extra_flags=()):
+def chromium(extra_flags=(), phone=False):
+    """Headless Chromium: the desktop window, or the phone's screen with phone=True."""
     profile = tempfile.mkdtemp(prefix='zorvel-web-chromium.')
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
-    for flag in CHROMIUM_FLAGS + list(extra_flags) + [f'--user-data-dir={profile}']:
+    flags = CHROMIUM_FLAGS + list(extra_flags) + [f'--user-data-dir={profile}']
+    if phone:
+        flags.remove('--force-device-scale-factor=1')  # it would override the phone's ratio
+    for flag in flags:
         options.add_argument(flag)
+    if phone:
+        options.add_experimental_option('mobileEmulation', PHONE)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     service = Service(executable_path=shutil.which('chromedriver') or '/usr/bin/chromedriver')
     driver = webdriver.Chrome(service=service, options=options)
@@ -135,15 +153,85 @@ def settle(driver):
         "})();")
 
 
+def canvas_size(driver):
+    """The canvas's drawing buffer, in device pixels."""
+    return tuple(driver.execute_script(
+        "const c = document.getElementById('canvas'); return [c.width, c.height];"))
+
+
 def canvas_shot(driver, path):
-    driver.find_element(By.ID, 'canvas').screenshot(path)
+    """The canvas's pixels at its own size: the state drawn once more (with
+    no spin step) and read in the same moment, as 'save picture' does."""
+    data = driver.execute_script(
+        "Module._pageDrawStill(); return document.getElementById('canvas').toDataURL('image/png');")
+    with open(path, 'wb') as f:
+        f.write(base64.b64decode(data.split(',', 1)[1]))
 
 
-def native_shot(shot_tool, sequence, path):
-    result = subprocess.run([shot_tool, '--keys', sequence, '--size', '620x160', '--output', path],
+def native_shot(shot_tool, sequence, path, size=(620, 160)):
+    result = subprocess.run([shot_tool, '--keys', sequence, '--size', f'{size[0]}x{size[1]}', '--output', path],
                             capture_output=True, text=True)
     if result.returncode != 0:
         raise RuntimeError(f'shot tool failed for {sequence!r}: {result.stderr}')
+
+
+def link(driver):
+    """The address "link to this view" gives now, as someone about to take
+    it would get it (the page writes it afresh then), or None when the page
+    offers no link."""
+    return driver.execute_script(
+        "const link = document.getElementById('link');"
+        "link.dispatchEvent(new PointerEvent('pointerenter'));"
+        "return link.getAttribute('href') === null ? null : link.href;")
+
+
+def view_fields(address):
+    """The parts of an address's fragment (keys, angles, spin), decoded."""
+    fragment = urllib.parse.urlsplit(address).fragment
+    fields = {}
+    for part in fragment.split('&') if fragment else []:
+        name, _, value = part.partition('=')
+        fields[name] = urllib.parse.unquote(value)
+    return fields
+
+
+def panel(driver):
+    """The panel's facts as the page shows them: label -> value."""
+    return dict(driver.execute_script(
+        "return Array.from(document.querySelectorAll('#state dt'))"
+        "  .map(dt => [dt.textContent, dt.nextElementSibling.textContent]);"))
+
+
+def native_panel(scene_program, sequence):
+    """The scene in words after the same keys, natively."""
+    result = subprocess.run([scene_program, sequence], capture_output=True, text=True, check=True)
+    return dict(line.split('\t', 1) for line in result.stdout.splitlines())
+
+
+def console_errors(driver):
+    """Errors in the browser's console since the last call (uncaught ones among them)."""
+    return [entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE']
+
+
+@contextlib.contextmanager
+def frames_held_at_start(driver):
+    """Pages opened meanwhile draw no frame of their own once started (the
+    state stays as the start left it) until Module._pageHoldFrames(0): an
+    observer added to every new document sees the page mark itself ready, in
+    the same task as the start, before any frame."""
+    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': """
+        new MutationObserver(function (changes, observer) {
+          if (document.body && document.body.dataset.ready === 'true') {
+            Module._pageHoldFrames(1);
+            observer.disconnect();
+          }
+        }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-ready']});
+    """})
+    try:
+        yield
+    finally:
+        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
+                               {'identifier': script['identifier']})
 
 
 def compare_tool():
@@ -166,10 +254,12 @@ def differing_fraction(a, b):
 
 
 def arguments():
-    """The web build's folder and the native shot tool, from the command line."""
-    if len(sys.argv) != 3 or not os.path.isfile(os.path.join(sys.argv[1], 'zorvel-peel.js')):
-        sys.exit(f'usage: {sys.argv[0]} BUILD_WEB_DIR SHOT_TOOL  (build the page with scripts/build-web.sh)')
-    return sys.argv[1], sys.argv[2]
+    """The web build's folder, the native shot tool and the native scene
+    program (web_scene_after_keys), from the command line."""
+    if len(sys.argv) != 4 or not os.path.isfile(os.path.join(sys.argv[1], 'zorvel-peel.js')):
+        sys.exit(f'usage: {sys.argv[0]} BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM  '
+                 '(build the page with scripts/build-web.sh)')
+    return sys.argv[1], sys.argv[2], sys.argv[3]
 
 
 # Pixels allowed to differ beyond the fuzz between the page and the native shot.

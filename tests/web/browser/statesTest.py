@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """The page draws what the native viewer draws, state after state.
 
-One page receives real key events (a click on the canvas, then keys typed);
-after each group of keys its canvas is compared with the native offscreen
-shot of all the keys so far. The states: start-up, eight turns peeled and
+One page in the desktop window receives real key events (a click on the
+canvas, then keys typed); after each group of keys its canvas, at the size
+the page's layout gives it, is compared with the native offscreen shot of all
+the keys so far at that size. The states: start-up, eight turns peeled and
 tilted, outlines with quad strips, outlines with triangle strips, flat
-shading, the flip pattern, the centre light, one light off. The later
+shading, the flip pattern, the centre light, one light off, and every turn
+peeled with the cone's tip in view (a flatter fruit, lowered). The later
 states first undo the one before, so that each picture shows one feature.
 
 Some of these changes touch fewer pixels than the 1 % allowed, so each
 picture must also be nearer to the shot of its own state than to the shot of
 the state before: a key the page ignored, or drew wrongly, shows there.
 
-Usage: statesTest.py BUILD_WEB_DIR SHOT_TOOL
+Usage: statesTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
 import os
 import shutil
@@ -30,17 +32,20 @@ STATES = [
     ('flip pattern', 'f b'),
     ('centre light', 'b l'),
     ('light 0 off', 'l 1'),
+    ('every turn peeled, the tip in view', '1 r y*20 u*16 m*24'),
 ]
 
 
 class StatesTest(unittest.TestCase):
     def test_canvas_equals_native_shot_after_real_keys(self):
-        web_dir, shot_tool = harness.arguments()
+        web_dir, shot_tool, _ = harness.arguments()
         work = harness.work_dir()
         self.addCleanup(shutil.rmtree, work, True)
         with harness.served(web_dir) as url, harness.chromium() as driver:
             harness.open_page(driver, url)
             self.assertEqual(harness.message(driver), '')
+            size = harness.canvas_size(driver)
+            print(f'canvas {size[0]}x{size[1]}', flush=True)
             so_far = ''
             previous = None
             for index, (name, keys) in enumerate(STATES):
@@ -51,7 +56,7 @@ class StatesTest(unittest.TestCase):
                     page = os.path.join(work, f'{index}-page.png')
                     native = os.path.join(work, f'{index}-native.png')
                     harness.canvas_shot(driver, page)
-                    harness.native_shot(shot_tool, so_far, native)
+                    harness.native_shot(shot_tool, so_far, native, size)
                     fraction = harness.differing_fraction(page, native)
                     print(f'{name} (keys "{so_far}"): {100 * fraction:.3f} % of pixels differ', flush=True)
                     self.assertLessEqual(fraction, harness.MAX_DIFFERING)
