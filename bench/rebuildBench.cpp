@@ -56,12 +56,9 @@ std::int32_t mostPeeledTurns(std::int32_t bands)
     return (bands - 3) / 2;
 }
 
-// Entries (one Vec3 each) of the six grids: four rind grids of 2e+2 rows and
-// two fruit grids of e+2 rows, all d+1 wide.
 std::int64_t gridEntries(const Density& d)
 {
-    return (4 * (2 * std::int64_t(d.bands) + 2) + 2 * (std::int64_t(d.bands) + 2)) *
-           (d.slices + 1);
+    return ::gridEntries(d.bands, d.slices);
 }
 
 void releaseMesh()

@@ -137,12 +137,6 @@ std::string formatKeySequence(const std::vector<KeyPress>& keys)
     return text;
 }
 
-std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount)
-{
-    const std::int64_t rindRows = rindRowCount(bandCount), fruitRows = fruitRowCount(bandCount);
-    return (4 * rindRows + 2 * fruitRows) * (std::int64_t(sliceCount) + 1);
-}
-
 namespace {
 
 // The keys that call display() while they are handled.

@@ -50,9 +50,6 @@ bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std:
 // than the four arrows; the viewer ignores all of them.
 std::string formatKeySequence(const std::vector<KeyPress>& keys);
 
-// Entries of the six grids for a mesh of this many bands and slices.
-std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount);
-
 enum class ReplayOutcome {
     done,         // every key pressed, the mesh built for the last of them
     moreKeys,     // a slice of a replay ended with keys left (continueKeyReplay)
