@@ -67,11 +67,13 @@ int inChild(Check check)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+#if !defined(ZORVEL_UNDER_ASAN)
 bool limitTo(int resource, std::int64_t bytes)
 {
     const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
     return setrlimit(resource, &limit) == 0;
 }
+#endif
 
 }  // namespace
 
