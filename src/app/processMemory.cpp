@@ -27,8 +27,9 @@ std::int64_t softLimit(int resource)
 }
 
 // What the process has mapped in all, and of it what counts against the data
-// limit (writable private mappings and the stack: statm's sixth field, as
-// RLIMIT_DATA counts them). False when /proc cannot be read.
+// limit: statm's sixth field, the writable private mappings that RLIMIT_DATA
+// counts and the stack, which it does not (a few pages to the safe side).
+// False when /proc cannot be read.
 bool readMappedBytes(std::int64_t& all, std::int64_t& data)
 {
     std::FILE* file = std::fopen("/proc/self/statm", "re");
@@ -85,11 +86,11 @@ std::int64_t processMemoryRoom(std::int64_t wanted)
         }
     }
 
-    struct sysinfo system {};
-    if (sysinfo(&system) != 0)
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0)
         return room;
-    const std::int64_t unit = system.mem_unit;
-    const std::int64_t free = static_cast<std::int64_t>(system.freeram) * unit;
+    const std::int64_t unit = info.mem_unit;
+    const std::int64_t free = static_cast<std::int64_t>(info.freeram) * unit;
     // Twice as much free memory as wanted settles it without the kernel's
     // finer figure, which may stand a little below the free memory (the
     // kernel keeps a reserve) or far above it (caches it can drop).
@@ -97,6 +98,6 @@ std::int64_t processMemoryRoom(std::int64_t wanted)
         return std::min(room, free);
     std::int64_t available = readAvailableBytes();
     if (available < 0)
-        available = free + static_cast<std::int64_t>(system.bufferram) * unit;
+        available = free + static_cast<std::int64_t>(info.bufferram) * unit;
     return std::min(room, available);
 }
