@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)  // defined by any C++ library header above
@@ -33,6 +34,7 @@
 
 #include "app/heapTuning.h"
 #include "app/sceneState.h"
+#include "app/meshRoom.h"
 #include "mesh/peelMesh.h"
 
 namespace {
@@ -56,12 +58,9 @@ std::int32_t mostPeeledTurns(std::int32_t bands)
     return (bands - 3) / 2;
 }
 
-// Entries (one Vec3 each) of the six grids: four rind grids of 2e+2 rows and
-// two fruit grids of e+2 rows, all d+1 wide.
 std::int64_t gridEntries(const Density& d)
 {
-    return (4 * (2 * std::int64_t(d.bands) + 2) + 2 * (std::int64_t(d.bands) + 2)) *
-           (d.slices + 1);
+    return ::gridEntries(d.bands, d.slices);
 }
 
 void releaseMesh()
@@ -258,6 +257,52 @@ void benchFlat(benchmark::State& state, Density d)
     setPerEntryCounter(state, d);
 }
 
+// The memory check a key makes before its build (app/meshRoom.h), from the
+// default mesh, in the cases that cost differently: a key that grows the mesh
+// ("N") with plenty of room asks the system (three system calls); one that
+// does not ("u") asks nothing; under an address-space limit the check reads
+// /proc/self/statm as well; a mesh past half the free memory makes it read
+// /proc/meminfo.
+enum class CheckCase { grows, sameSize, underLimit, pastFreeMemory };
+
+struct CheckCaseName {
+    CheckCase c;
+    const char* name;
+};
+
+constexpr CheckCaseName checkCases[] = {
+    {CheckCase::grows, "memoryCheck/N"},
+    {CheckCase::sameSize, "memoryCheck/u"},
+    {CheckCase::underLimit, "memoryCheck/N_under_address_limit"},
+    {CheckCase::pastFreeMemory, "memoryCheck/past_free_memory"},
+};
+
+void benchMemoryCheck(benchmark::State& state, CheckCase c)
+{
+    bandCount = 36;
+    sliceCount = 48;
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    rlimit saved{};
+    getrlimit(RLIMIT_AS, &saved);
+    if (c == CheckCase::underLimit) {
+        // Far above what the process maps: the same answer, by another road.
+        rlimit limit = saved;
+        limit.rlim_cur = rlim_t(1) << 46;
+        if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit.rlim_cur)
+            limit.rlim_cur = saved.rlim_max;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    const std::int32_t slices = c == CheckCase::sameSize         ? 48
+                                : c == CheckCase::pastFreeMemory ? 24 * 80000000
+                                                                 : 72;
+    for (auto _ : state) {
+        const MeshRoom room = measureMeshRoom(36, slices);
+        benchmark::DoNotOptimize(room);
+    }
+    setrlimit(RLIMIT_AS, &saved);
+    releaseMesh();
+}
+
 std::string rebuildName(const Density& d, std::int32_t turns)
 {
     return "buildPeelMesh/" + label(d) + "/peeled:" + std::to_string(turns);
@@ -342,6 +387,18 @@ void printSummary(const SummaryReporter& reporter)
                 std::printf(" %12s %10s %7s\n", "-", "-", "-");
         }
     }
+
+    const double rebuild = reporter.seconds(rebuildName(densities[0], 0));
+    std::printf("\nMemory check before a key's build, from the default mesh (rebuild at %s: "
+                "%.1f us)\n",
+                label(densities[0]).c_str(), rebuild * 1e6);
+    for (const CheckCaseName& c : checkCases) {
+        const double check = reporter.seconds(c.name);
+        if (check < 0.0)
+            continue;
+        std::printf("%-36s %9.3f us  %6.2f%% of the rebuild\n", c.name, check * 1e6,
+                    rebuild > 0.0 ? 100.0 * check / rebuild : 0.0);
+    }
 }
 
 }  // namespace
@@ -404,6 +461,11 @@ int main(int argc, char** argv)
                 ->Unit(unit)
                 ->UseRealTime();
     }
+
+    for (const CheckCaseName& c : checkCases)
+        benchmark::RegisterBenchmark(c.name, benchMemoryCheck, c.c)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

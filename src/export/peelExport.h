@@ -23,14 +23,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "app/meshRoom.h"
 #include "mesh/meshGrid.h"
 #include "render/frameStrips.h"
 
 using Triangle = std::array<std::uint32_t, 3>;
 using Segment = std::array<std::uint32_t, 2>;
+
+// What the export takes for a mesh beyond its grids, for the memory check
+// before each build (app/meshRoom.h): it draws nothing, but gathers the
+// arrays below, measured at 29 to 34 bytes per grid entry (the tool's peak
+// resident memory less its grids, at 0.9 and 2.2 million entries).
+constexpr DrawingMemory exportDrawing{0, 64, std::numeric_limits<std::int64_t>::max(), "export"};
 
 struct FaceGroup {
     const char* name;

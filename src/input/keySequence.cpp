@@ -169,12 +169,6 @@ std::string formatKeySequence(const std::vector<KeyPress>& keys)
     return keyHistoryText(history);
 }
 
-std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount)
-{
-    const std::int64_t rindRows = rindRowCount(bandCount), fruitRows = fruitRowCount(bandCount);
-    return (4 * rindRows + 2 * fruitRows) * (std::int64_t(sliceCount) + 1);
-}
-
 namespace {
 
 // The keys that call display() while they are handled.
@@ -221,14 +215,6 @@ std::string meshText()
     return std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) + " slices";
 }
 
-// The mesh for the settings as they stand; false when memory ran out.
-bool buildMesh()
-{
-    const std::int64_t failures = outOfMemoryBuilds;
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    return outOfMemoryBuilds == failures;
-}
-
 // Counts a mesh built or drawn against the work limit.
 bool spend(KeyReplay& replay, const char* how)
 {
@@ -256,22 +242,37 @@ bool refuseOwedKeys(KeyReplay& replay, ReplayOutcome outcome)
     restoreSceneSnapshot(replay.beforeOwed);
     meshBuildDue = 0;
     if (replay.builtSinceOwed && !replay.dry)
-        buildMesh();
+        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
     replay.replayed = replay.owedFrom;
     replay.buildOwed = false;
     return refuse(replay, outcome);
 }
 
 // Brings the grids up to the settings outside the count (between slices).
+// A mesh that leaves too little memory to draw it is not built, and refused
+// as one whose build fails; the grids of before it are then still there.
 bool catchUpGrids(KeyReplay& replay)
 {
     if (meshBuildDue == 0)
         return true;
     meshBuildDue = 0;
-    replay.builtSinceOwed = true;
-    if (replay.dry || buildMesh())
+    if (replay.dry) {
+        replay.builtSinceOwed = true;
         return true;
-    replay.error = "a mesh of " + meshText() + " does not fit in memory";
+    }
+    MeshRoom room{};
+    switch (buildMeshForSettings(room)) {
+    case MeshBuild::built:
+        replay.builtSinceOwed = true;
+        return true;
+    case MeshBuild::noRoom:
+        replay.error = "a mesh of " + meshText() + " " + meshRoomRefusal(room);
+        break;
+    case MeshBuild::outOfMemory:
+        replay.builtSinceOwed = true;
+        replay.error = "a mesh of " + meshText() + " does not fit in memory";
+        break;
+    }
     return refuseOwedKeys(replay, ReplayOutcome::outOfMemory);
 }
 

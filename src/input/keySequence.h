@@ -64,14 +64,12 @@ std::string keyHistoryText(const KeyHistory& history);
 // Its length, without writing it.
 std::size_t keyHistoryLength(const KeyHistory& history);
 
-// Entries of the six grids for a mesh of this many bands and slices.
-std::int64_t gridEntries(std::int32_t bandCount, std::int32_t sliceCount);
-
 enum class ReplayOutcome {
     done,         // every key pressed, the mesh built for the last of them
     moreKeys,     // a slice of a replay ended with keys left (continueKeyReplay)
     tooLarge,     // stopped at a key past the mesh limit or the work limit
-    outOfMemory,  // stopped at a key whose mesh could not be allocated
+    outOfMemory,  // stopped at a key whose mesh could not be allocated, or would
+                  // leave too little memory to draw it
 };
 
 // The limits of a replay; tests give smaller ones.
@@ -103,6 +101,8 @@ struct ReplayLimits {
 //   - out of memory: the first key of the run whose build failed; its mesh of
 //     before is built again in the memory the failed build gave back (if even
 //     that fails, the grids stay absent, which the frame draws as nothing).
+//     Or the first key of the run whose mesh would leave too little memory to
+//     draw it (app/meshRoom.h): that mesh is not built at all.
 // The message for a refusal is in KeyReplay::error (or the error argument).
 
 // A replay run in slices, so that a caller with a frame to show (the browser
@@ -112,8 +112,8 @@ struct ReplayLimits {
 // The limits, the refused key and the state it leaves are those of one run
 // over all the keys, wherever the slices fall. Between slices the grids are
 // built for the settings as they stand (a build the work limit does not
-// count: one run would not have made it; should it run out of memory, the
-// run of keys it was for is refused as above), so frames may be drawn; no key
+// count: one run would not have made it; should it find no room or run out
+// of memory, the run of keys it was for is refused as above), so frames may be drawn; no key
 // may be pressed until the replay has ended. Abandoning a replay between
 // slices is safe: the scene is that of the keys so far.
 //
@@ -152,8 +152,8 @@ ReplayOutcome replayKeys(const std::vector<KeyPress>& keys, std::string& error,
                          ReplayLimits limits = {});
 
 // One key typed by a person, under the same limits (a replay of that key
-// alone): a key past the mesh limit, or one whose build runs out of memory,
-// is refused with its message and the scene stays as it was; one key never
+// alone): a key past the mesh limit, or one whose mesh finds no room or
+// runs out of memory, is refused with its message and the scene stays as it was; one key never
 // reaches the work limit. Escape still ends the program. For the page, whose
 // typed keys would otherwise grow the mesh until its memory is gone.
 ReplayOutcome pressKeyWithinLimits(const KeyPress& key, std::string& error);

@@ -19,8 +19,9 @@
 //   q    triangle strips / quad strips
 //
 // A key whose condition fails changes nothing and calls nothing. So does a
-// key whose rebuild runs out of memory: its change goes back and the mesh of
-// before it is built again.
+// key whose mesh would leave too little memory to draw it (app/meshRoom.h),
+// and a key whose rebuild runs out of memory: its change goes back and the
+// mesh of before it is built again.
 #include "input/keyboard.h"
 
 #include <GL/gl.h>
@@ -39,21 +40,23 @@ void buildFromSettings()
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
 }
 
-// The mesh for the settings as the key left them. When that build runs out of
-// memory the key is refused: the settings go back to `before` and their mesh
-// is built again, in the memory the failed build has just given back.
+// The mesh for the settings as the key left them. When there is no room for
+// it, or its build runs out of memory, the key is refused: the settings go
+// back to `before`, whose grids are still there, or, after a failed build,
+// are built again in the memory the failed build has just given back.
 void rebuild(const SceneSnapshot& before)
 {
     if (deferMeshBuilds == 1) {
         meshBuildDue = 1;
         return;
     }
-    const std::int64_t failures = outOfMemoryBuilds;
-    buildFromSettings();
-    if (outOfMemoryBuilds == failures)
+    MeshRoom room{};
+    const MeshBuild build = buildMeshForSettings(room);
+    if (build == MeshBuild::built)
         return;
     restoreSceneSnapshot(before);
-    buildFromSettings();
+    if (build == MeshBuild::outOfMemory)
+        buildFromSettings();
 }
 
 void toggleLight(std::int32_t& lightOn, GLenum light)
@@ -84,6 +87,16 @@ void shrinkRadius(float& radius, float step, const SceneSnapshot& before)
 
 std::int32_t deferMeshBuilds = 0;
 std::int32_t meshBuildDue = 0;
+
+MeshBuild buildMeshForSettings(MeshRoom& room)
+{
+    room = measureMeshRoom(bandCount, sliceCount);
+    if (room.needed > room.left)
+        return MeshBuild::noRoom;
+    const std::int64_t failures = outOfMemoryBuilds;
+    buildFromSettings();
+    return outOfMemoryBuilds == failures ? MeshBuild::built : MeshBuild::outOfMemory;
+}
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/)
 {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "app/meshRoom.h"
+
 // Maps one key to a change of the scene state and its follow-up: a rebuild of
 // the mesh, a frame drawn at once, a posted redisplay, or nothing.
 void keyboard(unsigned char key, int x, int y);
@@ -22,3 +24,13 @@ constexpr std::int32_t maxPeeledTurns(std::int32_t bands) { return bands > 3 ? (
 // older build, so it must build before display() or any key that reads them.
 extern std::int32_t deferMeshBuilds;
 extern std::int32_t meshBuildDue;
+
+// The one way the keys build the mesh, also when the replay of keys builds
+// for them: the mesh for the settings as they stand, if it and the drawing of
+// it fit in the memory the process can still take (app/meshRoom.h).
+enum class MeshBuild {
+    built,
+    noRoom,       // not built: the grids of before are left as they were
+    outOfMemory,  // the build ran out of memory: the grids are absent
+};
+MeshBuild buildMeshForSettings(MeshRoom& room);

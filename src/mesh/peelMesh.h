@@ -32,6 +32,15 @@ constexpr bool isSegmentLineColumn(std::int32_t column, std::int32_t slices)
     return column % (slices / 8) == 0;
 }
 
+// Entries (one Vec3 each) of the six grids for a mesh of this many bands and
+// slices: four rind grids and two fruit grids, every row one column wider
+// than the mesh has slices.
+constexpr std::int64_t gridEntries(std::int32_t bands, std::int32_t slices)
+{
+    return (4 * std::int64_t(rindRowCount(bands)) + 2 * std::int64_t(fruitRowCount(bands))) *
+           (std::int64_t(slices) + 1);
+}
+
 extern MeshGrid outerVerts;
 extern MeshGrid outerNormals;
 extern MeshGrid innerVerts;

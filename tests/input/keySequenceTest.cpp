@@ -195,13 +195,6 @@ TEST(KeySequenceTest, LimitsAreCheckedBeforeRepeatsAreExpanded)
     EXPECT_EQ(keys.size(), 1000000u);
 }
 
-TEST(KeySequenceTest, GridEntriesOfTheSixGrids)
-{
-    EXPECT_EQ(gridEntries(36, 48), 18228);  // 4 x 74 x 49 + 2 x 38 x 49
-    EXPECT_EQ(gridEntries(360, 480), 1737372);
-    EXPECT_EQ(gridEntries(3, 24), 1050);  // 4 x 8 x 25 + 2 x 5 x 25
-}
-
 namespace {
 
 // Everything a replay leaves behind: the settings, the calls made to GL on

@@ -38,7 +38,15 @@ TEST_F(MeshGridTest, GridsHaveTheSizesOfTheirBuild)
             expectGridSize(*grid, 2 * size.bands + 2, size.slices + 1);
         expectGridSize(fruitVerts, size.bands + 2, size.slices + 1);
         expectGridSize(fruitNormals, size.bands + 2, size.slices + 1);
+        // gridEntries counts what the build allocated.
+        long entries = 0;
+        for (const MeshGrid* grid :
+             {&outerVerts, &outerNormals, &innerVerts, &innerNormals, &fruitVerts, &fruitNormals})
+            entries += long(grid->rowCount) * grid->columnCount;
+        EXPECT_EQ(gridEntries(size.bands, size.slices), entries);
     }
+    EXPECT_EQ(gridEntries(36, 48), 18228);  // 4 x 74 x 49 + 2 x 38 x 49
+    EXPECT_EQ(gridEntries(360, 480), 1737372);
 }
 
 TEST_F(MeshGridTest, FirstBuildAllocatesEveryEntryOnItsOwn)

@@ -1,8 +1,7 @@
 #include "toolReplay.h"
 
-#include "app/sceneState.h"
 #include "commandLine.h"
-#include "mesh/peelMesh.h"
+#include "input/keyboard.h"
 
 int checkKeysUpFront(const std::vector<KeyPress>& keys, KeysWork& work, std::string& error)
 {
@@ -14,8 +13,14 @@ int checkKeysUpFront(const std::vector<KeyPress>& keys, KeysWork& work, std::str
 
 int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error)
 {
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    if (!meshPresent()) {
+    MeshRoom room{};
+    switch (buildMeshForSettings(room)) {
+    case MeshBuild::built:
+        break;
+    case MeshBuild::noRoom:
+        error = "out of memory: the first mesh " + meshRoomRefusal(room);
+        return runFailure;
+    case MeshBuild::outOfMemory:
         error = "out of memory";
         return runFailure;
     }
@@ -26,7 +31,7 @@ int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error
         error = "--keys: " + error;
         return usageFailure;
     case ReplayOutcome::outOfMemory:
-        error = "out of memory";
+        error = "out of memory: " + error;
         return runFailure;
     case ReplayOutcome::moreKeys:  // not from a replay in one run
         break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/heapTuning.h"
+#include "app/meshRoom.h"
 #include "app/sceneState.h"
 #include "commandLine.h"
 #include "toolReplay.h"
@@ -180,7 +181,9 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
 
 int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 {
-    // The keys checked, then the viewer's first mesh and the keys, as in the viewer.
+    // The keys checked, then the viewer's first mesh and the keys, as in the
+    // viewer, each build only if the mesh and the arrays made of it fit.
+    drawingMemory = exportDrawing;
     std::string error;
     KeysWork work{};
     if (const int status = checkKeysUpFront(keys, work, error))

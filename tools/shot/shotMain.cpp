@@ -5,6 +5,7 @@
 // first mesh), presses the keys through the viewer's own key handlers and
 // draws with the viewer's own frame routine into an offscreen GL context.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/heapTuning.h"
+#include "app/meshRoom.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
 #include "commandLine.h"
@@ -219,6 +221,12 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     // The viewer's start-up, in its order, with this picture's size.
     initLighting();
     reshape(options.width, options.height);
+    // The meshes are built before the first frame, which costs more than a
+    // later one: the driver's set-up, and the first touch of the picture's
+    // colour and depth (8 bytes a pixel), with the frame read back and its
+    // PNG (at most 8 more).
+    drawingMemory = glDriverFirstDrawing;
+    drawingMemory.fixedBytes += 16 * std::int64_t(options.width) * options.height;
     if (const int status = buildMeshAndReplayKeys(keys, error))
         return fail(status, error);
 

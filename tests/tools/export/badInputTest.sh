@@ -94,11 +94,12 @@ expect_failure 2 "--keys: the sequence presses more than 1000000 keys" --keys "$
 expect_failure 2 "--keys: the sequence is 100001 characters long; at most 100000" --keys "$(printf '%0100001d' 0)"
 expect_failure 2 "--keys: the keys ask for a mesh of 8163 bands x 48 slices, 4000458 grid entries; at most 4000000" --keys 'u W*100000'
 expect_failure 2 "--keys: the keys ask for a mesh of 36 bands x 10752 slices, 4000116 grid entries" --keys 'N*100000 p'
-# Out of memory, for real, under an address-space limit the mesh outgrows
-# (not under AddressSanitizer, whose shadow memory needs far more room).
+# Out of memory under an address-space limit that the mesh and the arrays
+# made of it outgrow: refused before the mesh is built (not under
+# AddressSanitizer, whose shadow memory needs far more room).
 if ! ldd "$EXPORT" | grep -q libasan; then
     runner=(prlimit --as=150000000)
-    expect_failure 1 "zorvel-peel-export: out of memory" --keys 'N*440' --output mesh.obj
+    expect_failure 1 "zorvel-peel-export: out of memory: a mesh of 36 bands x 10608 slices would leave too little memory to export it" --keys 'N*440' --output mesh.obj
     runner=()
 fi
 

@@ -24,6 +24,7 @@ trap cleanup EXIT
 # the directory named by $blocker when it is set.
 blocker=""
 shot_env=()   # VAR=VALUE settings for the tool's environment
+runner=()     # a command that runs the tool (prlimit with its limit)
 fresh_dir() {
     rm -rf "$work/case"
     mkdir -p "$work/case/adir" ${blocker:+"$work/case/$blocker"}
@@ -40,7 +41,7 @@ expect_failure() {
     local status=$1 fragment=$2 got
     shift 2
     fresh_dir
-    (cd "$work/case" && env "${shot_env[@]}" "$SHOT" "$@" >"$work/out" 2>"$work/err")
+    (cd "$work/case" && "${runner[@]}" env "${shot_env[@]}" "$SHOT" "$@" >"$work/out" 2>"$work/err")
     got=$?
     local what="zorvel-peel-shot $(printf '%q ' "$@")"
     [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status; stderr: $(cat "$work/err")"
@@ -109,6 +110,33 @@ expect_failure 2 "--frames 9999: drawing a mesh of 3991188 grid entries that oft
 expect_failure 2 "the keys draw up to 65 frames and --frames adds 1" --size 4096x4096 --keys 's*60 1 2 f l r'
 expect_failure 2 "the keys draw up to 63 frames and --frames adds 2" --size 4096x4096 --frames 2 --keys 's*63'
 shot_env=()
+
+# A mesh that would leave the renderer too little memory to draw it, under an
+# address-space limit 40 MB above the least in which the start-up picture is
+# made (found in steps of 50 MB): refused before it is built, status 1; a
+# smaller mesh is still drawn under that limit. With one malloc arena: the
+# driver's threads would otherwise each reserve one of 64 MB when there is
+# room for it, so that more room could leave less of it. Not under
+# AddressSanitizer, whose shadow memory needs far more room.
+if ! ldd "$SHOT" | grep -q libasan; then
+    shot_env=(GLIBC_TUNABLES=glibc.malloc.arena_max=1)
+    least=""
+    for ((mb = 200; mb <= 4000; mb += 50)); do
+        if prlimit --as=$((mb << 20)) env "${shot_env[@]}" "$SHOT" --output "$work/least.png" 2>/dev/null; then
+            least=$mb
+            break
+        fi
+    done
+    [ -n "$least" ] || fail "the start-up picture is not made under any address-space limit up to 4000 MB"
+    runner=(prlimit --as=$(((least + 40) << 20)))
+    expect_failure 1 "zorvel-peel-shot: out of memory: a mesh of 216 bands x 528 slices would leave too little memory to draw it" --keys 'W*60 N*20' --output shot.png
+    "${runner[@]}" env "${shot_env[@]}" "$SHOT" --keys 'W*3' --output "$work/small.png" 2>"$work/err" ||
+        fail "a small mesh under the limit of $((least + 40)) MB: $(cat "$work/err")"
+    rm -f "$work/least.png" "$work/small.png"
+    echo "[badInputTest] ok: under $((least + 40)) MB, 'W*3' drawn, 'W*60 N*20' refused" >&2
+    runner=()
+    shot_env=()
+fi
 
 # Outputs that name no file, or that cannot be written
 expect_failure 2 "--output must name a file" --output ''
