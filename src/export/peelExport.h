@@ -36,9 +36,13 @@ using Segment = std::array<std::uint32_t, 2>;
 
 // What the export takes for a mesh beyond its grids, for the memory check
 // before each build (app/meshRoom.h): it draws nothing, but gathers the
-// arrays below, measured at 29 to 34 bytes per grid entry (the tool's peak
-// resident memory less its grids, at 0.9 and 2.2 million entries).
-constexpr DrawingMemory exportDrawing{0, 64, std::numeric_limits<std::int64_t>::max(), "export"};
+// arrays below and makes the file's bytes from them. Measured as the tool's
+// peak resident memory less its grids, between 0.2 and 1.8 million entries,
+// per grid entry: OBJ 28 bytes, PLY 72 (a vertex list per surface), GLB 141
+// and glTF 164 (vertices stored once, through a table of the ones seen, and
+// the encoded file, as text in base64 for glTF). One figure for every format,
+// the largest with a margin.
+constexpr DrawingMemory exportDrawing{0, 224, std::numeric_limits<std::int64_t>::max(), "export"};
 
 struct FaceGroup {
     const char* name;

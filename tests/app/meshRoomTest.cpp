@@ -17,7 +17,7 @@
 #include "input/keyboard.h"
 #include "memoryRoomStub.h"
 #include "mesh/peelMesh.h"
-#include "peelExport.h"
+#include "export/peelExport.h"
 #include "render/display.h"
 #include "sceneInvariants.h"
 #include "sceneStateGuard.h"
@@ -101,8 +101,9 @@ TEST(MeshRoom, TheEstimateCoversWhatWasMeasuredWithAMargin)
     }
     // The shot tool's first frame: 22.3 MiB more than later frames.
     EXPECT_GE(double(glDriverFirstDrawing.fixedBytes), 1.1 * 22.3 * mib);
-    // The export tool's arrays: 34 bytes per grid entry at most.
-    EXPECT_GE(double(exportDrawing.bytesPerEntry), 1.1 * 34.0);
+    // The export tool's arrays and file: 164 bytes per grid entry at most
+    // (glTF).
+    EXPECT_GE(double(exportDrawing.bytesPerEntry), 1.1 * 164.0);
 }
 
 // In the viewer's keys: the key is refused as a key whose limit is reached,
