@@ -191,6 +191,23 @@ e2e_settled_shot() {
     e2e_fail "the window kept changing for 10 s although nothing should move (last shot $out)"
 }
 
+# e2e_changed_shot OUT BEFORE MIN: waits (up to 30 s) until the window
+# differs from the screenshot BEFORE in at least MIN pixels, then takes a
+# settled shot into OUT. For a key whose frame may come late: a viewer still
+# busy with keys sent before it, or drawing a large mesh slowly, shows the
+# old picture unchanged for a while, which a settled shot alone would take.
+e2e_changed_shot() {
+    local out=$1 before=$2 min=$3 i=0 n=0
+    while [ "$i" -lt 300 ]; do
+        e2e_shot "$out"
+        e2e_diff n "$before" "$out"
+        [ "$n" -ge "$min" ] && break
+        sleep 0.1
+        i=$((i + 1))
+    done
+    e2e_settled_shot "$out"
+}
+
 # The measuring helpers store their result in the variable named by their
 # first argument, so that a failure inside them ends the test itself rather
 # than a command-substitution subshell.

@@ -65,7 +65,7 @@ for headroom in 20 60 250; do
             e2e_lit lit "$D/burst.png"
             e2e_assert_ge "$what: lit pixels after the burst" "$lit" 1000
             e2e_keys p
-            e2e_settled_shot "$D/outlines.png"
+            e2e_changed_shot "$D/outlines.png" "$D/burst.png" 200
             expect_alive "$what: 'p' after the burst"
             e2e_diff changed "$D/burst.png" "$D/outlines.png"
             e2e_assert_ge "$what: pixels changed by 'p' after the burst" "$changed" 200
