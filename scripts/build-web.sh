@@ -19,7 +19,7 @@ for argument in "$@"; do
     esac
 done
 
-"$root/scripts/install-deps.sh" emscripten cmake make python3
+"$root/scripts/install-deps.sh" emscripten cmake make python3 libtinygltf-dev nlohmann-json3-dev
 
 # Debian's emscripten finds its JavaScript tools (acorn, for the optimiser)
 # only through NODE_PATH.

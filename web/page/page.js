@@ -1,7 +1,8 @@
 // The page around the viewer: loads the WebAssembly build into the canvas,
 // sizes the canvas to the layout, shows what the viewer prints and what it
 // shows in words, sends the keys of the keyboard, the key table and swipes,
-// replays the view in the address and gives the address of the view shown.
+// replays the view in the address, gives the address of the view shown, and
+// saves its picture (PNG) and its model (glTF) as files.
 (function () {
   'use strict';
 
@@ -13,6 +14,7 @@
   const link = document.getElementById('link');
   const linkNote = document.getElementById('link-note');
   const saveButton = document.getElementById('save');
+  const modelButton = document.getElementById('model');
   const restartRow = document.getElementById('restart-row');
   const state = document.getElementById('state');
   const keyButtons = Array.from(document.querySelectorAll('#key-table button'));
@@ -27,7 +29,7 @@
   let started = false;  // the module is up and draws
   let running = false;  // and takes keys (not while the address is replayed)
   let promptShown = true;
-  let keyRefused = false;  // the message says why the last key was refused
+  let keyRefused = false;  // the message says why the last key (or model) was refused
   let keyTextLimit = 0;
   let canvasSize = null;  // the canvas's size in device pixels, once laid out
   const stateRows = [];
@@ -38,7 +40,7 @@
   }
 
   function setButtons(enabled) {
-    for (const button of keyButtons.concat([saveButton]))
+    for (const button of keyButtons.concat([saveButton, modelButton]))
       button.disabled = !enabled;
   }
 
@@ -362,12 +364,24 @@
     return null;
   }
 
-  // A file name after the view's keys, with what file systems refuse taken out.
-  function pictureName(keys) {
+  // A file name after the view's keys, with what file systems refuse taken
+  // out, and the ending given.
+  function fileName(ending) {
+    const keys = Module.ccall('pageKeySequence', 'string', [], []);
     let name = keys.replace(/<(\w+)>/g, '$1').replace(/\*/g, '×').replace(/[\\/:?"<>|~\x00-\x1f]/g, '_');
     if (name.length > 100)
       name = name.slice(0, 100) + '…';
-    return name === '' ? 'zorvel-peel.png' : 'zorvel-peel ' + name + '.png';
+    return (name === '' ? 'zorvel-peel' : 'zorvel-peel ' + name) + ending;
+  }
+
+  function download(blob, name) {
+    const anchor = document.createElement('a');
+    anchor.href = URL.createObjectURL(blob);
+    anchor.download = name;
+    document.body.appendChild(anchor);
+    anchor.click();
+    anchor.remove();
+    setTimeout(function () { URL.revokeObjectURL(anchor.href); }, 60000);
   }
 
   // The picture as it is now, drawn again at once and read in the same
@@ -376,16 +390,31 @@
     if (!running)
       return;
     Module._pageDrawStill();
-    const name = pictureName(Module.ccall('pageKeySequence', 'string', [], []));
-    canvas.toBlob(function (blob) {
-      const download = document.createElement('a');
-      download.href = URL.createObjectURL(blob);
-      download.download = name;
-      document.body.appendChild(download);
-      download.click();
-      download.remove();
-      setTimeout(function () { URL.revokeObjectURL(download.href); }, 60000);
-    }, 'image/png');
+    const name = fileName('.png');
+    canvas.toBlob(function (blob) { download(blob, name); }, 'image/png');
+  }
+
+  // The mesh on screen as a glTF file (.glb), made in the module by the
+  // export tool's own code; its bytes leave the module's memory at once.
+  function downloadModel() {
+    if (!running)
+      return;
+    let blob;
+    try {
+      const size = Module._pageMakeModel();
+      if (size < 0) {
+        say('The model was not made: ' + Module.ccall('pageModelError', 'string', [], []) + '.');
+        keyRefused = true;
+        return;
+      }
+      const at = Module._pageModelBytes();
+      blob = new Blob([Module.HEAPU8.subarray(at, at + size)], {type: 'model/gltf-binary'});
+      Module._pageReleaseModel();
+    } catch (e) {
+      crashed(e);
+      return;
+    }
+    download(blob, fileName('.glb'));
   }
 
   function hasWebGL2() {
@@ -487,6 +516,7 @@
   for (const button of keyButtons)
     button.addEventListener('click', function () { pressButton(button); });
   saveButton.addEventListener('click', savePicture);
+  modelButton.addEventListener('click', downloadModel);
   document.getElementById('restart').addEventListener('click', function () { location.reload(); });
   for (const type of ['pointerenter', 'pointerdown', 'focus', 'contextmenu', 'dragstart', 'click'])
     link.addEventListener(type, refreshLink);

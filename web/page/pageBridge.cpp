@@ -10,7 +10,8 @@
 // the view it shows. The address's keys are replayed in slices, so that the
 // page can show how far it has got. The canvas's size reaches the viewer's reshape through
 // GLUT, as a resized window's does. Every frame is timed, for the frame-rate
-// benchmark. The viewer's own code stays as it is.
+// benchmark. The mesh on screen can be taken away as a .glb file, made by
+// the export tool's own code. The viewer's own code stays as it is.
 //
 // Nothing the address brings is copied onto the WebAssembly stack: the page
 // writes the address's keys into a buffer on the heap (pageAddressBuffer),
@@ -24,9 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "app/processMemory.h"
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
+#include "export/gltfModel.h"
+#include "export/peelExport.h"
 #include "input/keySequence.h"
+#include "mesh/peelMesh.h"
 #include "render/display.h"
 #include "webglDevice.h"
 
@@ -37,6 +42,7 @@ std::string addressKeys;   // the address's keys, written here by the page
 KeyReplay addressReplay;   // their replay, a slice at a time
 bool addressKeysNoted = false;  // the keys it left in effect are in keysSoFar
 std::string text;          // the last string handed to the page
+std::vector<unsigned char> model;  // the last .glb made, until the page has taken it
 
 // Grid entries built and drawn in one slice of the address's replay: about
 // a dozen frames of the default mesh, or one build of a quarter of a million
@@ -207,6 +213,33 @@ EMSCRIPTEN_KEEPALIVE void pageDrawStill()
     if (!ended)
         drawStill();
 }
+
+// The mesh on screen as a .glb file, made by the export tool's own code, so
+// that the page's file and the tool's hold the same model. Returns its size
+// in bytes (its bytes at pageModelBytes until pageReleaseModel), or -1 with
+// the reason in pageModelError: the file is not made when making it could
+// leave the module without the memory it needs, which it could not recover
+// from. The room is reckoned as the tool reckons it before a build.
+EMSCRIPTEN_KEEPALIVE int pageMakeModel()
+{
+    model = std::vector<unsigned char>();
+    text.clear();
+    const std::int64_t needed = gridEntries(bandCount, sliceCount) * exportDrawing.bytesPerEntry;
+    const std::int64_t left = processMemoryRoom(needed);
+    if (left < needed) {
+        text = "the model of a mesh of " + std::to_string(bandCount) + " bands x " +
+               std::to_string(sliceCount) + " slices needs about " + std::to_string(needed / mebibyte) +
+               " MiB to make, and the page has " + std::to_string(left / mebibyte) +
+               " MiB left; the export tool makes it from the same keys";
+        return -1;
+    }
+    if (!sceneGlb(model, text))
+        return -1;
+    return static_cast<int>(model.size());
+}
+EMSCRIPTEN_KEEPALIVE const unsigned char* pageModelBytes() { return model.data(); }
+EMSCRIPTEN_KEEPALIVE const char* pageModelError() { return text.c_str(); }
+EMSCRIPTEN_KEEPALIVE void pageReleaseModel() { model = std::vector<unsigned char>(); }
 
 // While held, the idle loop draws nothing and the spin stands still (for the
 // tests and the benchmark, which draw frames themselves).

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 import urllib.parse
 import urllib.request
 
@@ -268,5 +269,25 @@ MAX_DIFFERING = 0.01
 
 def work_dir():
     return tempfile.mkdtemp(prefix='zorvel-web-test.')
+
+
+class ServedPageTest(unittest.TestCase):
+    """Tests that share one served page and one Chromium on it. A subclass's
+    setUpClass calls serve(web_dir); then cls.url is the page's address,
+    cls.driver the browser, cls.work a folder removed at the end, and
+    cls.server_log the server's request log when asked for."""
+
+    @classmethod
+    def serve(cls, web_dir, log_requests=False):
+        cls.work = work_dir()
+        cls.server_log = os.path.join(cls.work, 'server.log') if log_requests else None
+        cls.session = contextlib.ExitStack()
+        cls.url = cls.session.enter_context(served(web_dir, log=cls.server_log))
+        cls.driver = cls.session.enter_context(chromium())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
 
 KEY_ESCAPE = Keys.ESCAPE

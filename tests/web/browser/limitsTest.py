@@ -13,7 +13,6 @@ demand.
 Usage: limitsTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
 import os
-import shutil
 import sys
 import unittest
 import urllib.parse
@@ -24,21 +23,11 @@ from selenium.webdriver.support.ui import WebDriverWait
 import harness
 
 
-class LimitsTest(unittest.TestCase):
+class LimitsTest(harness.ServedPageTest):
     @classmethod
     def setUpClass(cls):
         cls.web_dir, cls.shot_tool, cls.scene_program = harness.arguments()
-        cls.work = harness.work_dir()
-        cls.server = harness.served(cls.web_dir)
-        cls.url = cls.server.__enter__()
-        cls.browser = harness.chromium()
-        cls.driver = cls.browser.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.__exit__(None, None, None)
-        cls.server.__exit__(None, None, None)
-        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.serve(cls.web_dir)
 
     def assert_shows(self, keys):
         """The panel and the picture are those of these keys, natively."""
@@ -70,6 +59,14 @@ class LimitsTest(unittest.TestCase):
                       harness.message(self.driver))
         self.assert_shows('W*2708')
         self.assertEqual(harness.view_fields(harness.link(self.driver))['keys'], 'W*2708')
+        # The model of the largest mesh would not fit beside it: refused in
+        # words before it is made, and the viewer goes on.
+        self.driver.find_element(By.ID, 'model').click()
+        self.assertRegex(harness.message(self.driver),
+                         r'^The model was not made: the model of a mesh of 8160 bands x 48 slices needs '
+                         r'about \d+ MiB to make, and the page has \d+ MiB left')
+        self.assertIsNone(self.driver.execute_script('return document.body.dataset.ended'))
+        self.assertEqual(harness.console_errors(self.driver), [])
         # The memory stays within the module's ceiling, far below it.
         self.assertLess(self.driver.execute_script('return Module.HEAPU8.length'), 1 << 30)
 

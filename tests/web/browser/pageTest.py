@@ -10,7 +10,6 @@ Usage: pageTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
 import base64
 import os
-import shutil
 import sys
 import time
 import unittest
@@ -25,23 +24,12 @@ PAGE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 
 PROMPT = "PRESS 'a' TO START ANIMATION"
 
 
-class PageTest(unittest.TestCase):
+class PageTest(harness.ServedPageTest):
     @classmethod
     def setUpClass(cls):
         cls.web_dir, cls.shot_tool, cls.scene_program = harness.arguments()
-        cls.work = harness.work_dir()
-        cls.server_log = os.path.join(cls.work, 'server.log')
-        cls.server = harness.served(cls.web_dir, log=cls.server_log)
-        cls.url = cls.server.__enter__()
+        cls.serve(cls.web_dir, log_requests=True)
         cls.base = cls.url.rsplit('/', 1)[0] + '/'
-        cls.browser = harness.chromium()
-        cls.driver = cls.browser.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.__exit__(None, None, None)
-        cls.server.__exit__(None, None, None)
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     def open(self, fragment=''):
         harness.open_page(self.driver, self.url + (('#' + fragment) if fragment else ''))

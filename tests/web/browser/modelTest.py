@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The page's "download model" against the export tool: after real key
+presses the page's .glb, named after the keys, is byte for byte the file that
+zorvel-peel-export writes for the same keys. Both come from the same export
+code, the page's compiled to WebAssembly.
+
+Usage: modelTest.py BUILD_WEB_DIR EXPORT_TOOL
+"""
+import hashlib
+import os
+import subprocess
+import sys
+import unittest
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+import harness
+
+
+def summary(data):
+    return f'{len(data)} bytes, sha256 {hashlib.sha256(data).hexdigest()[:16]}'
+
+
+class ModelTest(harness.ServedPageTest):
+    @classmethod
+    def setUpClass(cls):
+        if len(sys.argv) != 3 or not os.path.isfile(os.path.join(sys.argv[1], 'zorvel-peel.js')):
+            sys.exit(f'usage: {sys.argv[0]} BUILD_WEB_DIR EXPORT_TOOL  (build the page with scripts/build-web.sh)')
+        cls.export_tool = sys.argv[2]
+        cls.serve(sys.argv[1])
+        cls.downloads = os.path.join(cls.work, 'downloads')
+        os.makedirs(cls.downloads)
+        cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                   {'behavior': 'allow', 'downloadPath': cls.downloads})
+
+    def download_model(self, name):
+        """Clicks "download model" and returns the bytes of the file name."""
+        self.driver.find_element(By.ID, 'model').click()
+        path = os.path.join(self.downloads, name)
+        WebDriverWait(self.driver, 60).until(lambda d: os.path.exists(path))
+        with open(path, 'rb') as f:
+            return f.read()
+
+    def tool_model(self, keys):
+        path = os.path.join(self.work, 'tool.glb')
+        subprocess.run([self.export_tool, '--keys', keys, '--format', 'glb', '--output', path],
+                       check=True, capture_output=True)
+        with open(path, 'rb') as f:
+            return f.read()
+
+    def test_after_real_keys_the_page_gives_the_tools_model(self):
+        harness.open_page(self.driver, self.url)
+        # Typed on the picture, then a button of the key table.
+        harness.press(self.driver, 'u*3 W N Y*2 <Down>*2 s x')
+        self.driver.find_element(By.XPATH, "//button[text()='q']").click()
+        keys = harness.view_fields(harness.link(self.driver))['keys']
+        self.assertEqual(keys, 'u*3 W N Y*2 <Down>*2 s x q')
+        page = self.download_model('zorvel-peel u×3 W N Y×2 Down×2 s x q.glb')
+        self.assertEqual(summary(page), summary(self.tool_model(keys)))
+        self.assertEqual(harness.message(self.driver), '')
+
+    def test_the_start_up_model(self):
+        harness.open_page(self.driver, self.url)
+        self.assertEqual(summary(self.download_model('zorvel-peel.glb')), summary(self.tool_model('')))
+
+
+if __name__ == '__main__':
+    unittest.main(argv=[sys.argv[0]])
