@@ -63,16 +63,6 @@ std::int64_t gridEntries(const Density& d)
     return ::gridEntries(d.bands, d.slices);
 }
 
-void releaseMesh()
-{
-    outerVerts = {};
-    outerNormals = {};
-    innerVerts = {};
-    innerNormals = {};
-    fruitVerts = {};
-    fruitNormals = {};
-}
-
 // ---------------------------------------------------------------------------
 // The flat-array baseline.
 //

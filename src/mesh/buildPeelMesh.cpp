@@ -37,16 +37,6 @@ void writePoleRows(const BuildSteps& s)
     }
 }
 
-void releaseMesh()
-{
-    outerVerts = {};
-    outerNormals = {};
-    innerVerts = {};
-    innerNormals = {};
-    fruitVerts = {};
-    fruitNormals = {};
-}
-
 bool allocateRindGrids(std::int32_t rows, std::int32_t columns)
 {
     for (MeshGrid* grid : {&outerVerts, &outerNormals, &innerVerts, &innerNormals}) {
@@ -58,6 +48,16 @@ bool allocateRindGrids(std::int32_t rows, std::int32_t columns)
 }
 
 }  // namespace
+
+void releaseMesh()
+{
+    outerVerts = {};
+    outerNormals = {};
+    innerVerts = {};
+    innerNormals = {};
+    fruitVerts = {};
+    fruitNormals = {};
+}
 
 bool meshPresent()
 {

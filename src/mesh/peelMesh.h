@@ -61,6 +61,10 @@ extern std::int64_t outOfMemoryBuilds;
 void buildPeelMesh(float radiusX, float radiusY, float radiusZ,
                    std::int32_t sliceCount, std::int32_t bandCount);
 
+// Releases the six grids, as every build does first: after it no mesh is
+// present and the next build starts from nothing.
+void releaseMesh();
+
 // True when the six grids exist: after any build that did not run out of memory.
 bool meshPresent();
 

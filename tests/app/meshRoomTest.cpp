@@ -13,6 +13,7 @@
 #include "app/meshRoom.h"
 #include "countingAllocator.h"
 #include "glRecorder.h"
+#include "meshEntries.h"
 #include "input/keySequence.h"
 #include "input/keyboard.h"
 #include "memoryRoomStub.h"
@@ -30,35 +31,6 @@ void press(const std::string& keys)
 {
     for (char key : keys)
         keyboard(static_cast<unsigned char>(key), 0, 0);
-}
-
-std::vector<KeyPress> keysOf(const char* text)
-{
-    std::vector<KeyPress> keys;
-    std::string error;
-    EXPECT_TRUE(parseKeySequence(text, keys, error)) << error;
-    return keys;
-}
-
-std::vector<Vec3> allEntries()
-{
-    std::vector<Vec3> entries;
-    for (const MeshGrid* grid :
-         {&outerVerts, &outerNormals, &innerVerts, &innerNormals, &fruitVerts, &fruitNormals})
-        for (std::int32_t i = 0; i < grid->rowCount; ++i)
-            for (std::int32_t j = 0; j < grid->columnCount; ++j)
-                entries.push_back((*grid)[i][j]);
-    return entries;
-}
-
-bool sameEntries(const std::vector<Vec3>& a, const std::vector<Vec3>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
-            return false;
-    return true;
 }
 
 // Plenty of room again at the end of every test.
@@ -175,15 +147,7 @@ TEST(MeshRoom, KeysThatDoNotGrowTheMeshNeedNoRoomAndAskNothing)
 TEST(MeshRoom, AReplayEndsBeforeTheKeysWhoseMeshFindsNoRoom)
 {
     const std::vector<KeyPress> keys = keysOf("u s s W p N <Left> s s");
-    SceneSettings expected{};
-    std::vector<Vec3> expectedEntries;
-    {
-        SceneStateGuard guard;
-        std::string error;
-        ASSERT_EQ(replayKeys(keysOf("u s s"), error), ReplayOutcome::done) << error;
-        expected = SceneSettings::capture();
-        expectedEntries = allEntries();
-    }
+    const SceneAfterKeys expected = sceneAfter("u s s");
     const struct {
         const char* how;
         std::int64_t sliceWork;  // -1: the key typed; -2: the tools' replay of all the keys
@@ -227,7 +191,7 @@ TEST(MeshRoom, AReplayEndsBeforeTheKeysWhoseMeshFindsNoRoom)
                   std::string::npos)
             << error;
         EXPECT_NE(error.find(" MiB more and 1 MiB are left)"), std::string::npos) << error;
-        EXPECT_EQ(settingDifferences(expected, SceneSettings::capture()), "");
-        EXPECT_TRUE(sameEntries(expectedEntries, allEntries()));
+        EXPECT_EQ(settingDifferences(expected.settings, SceneSettings::capture()), "");
+        EXPECT_TRUE(sameEntries(expected.entries, allEntries()));
     }
 }

@@ -20,6 +20,7 @@
 
 #include "countingAllocator.h"
 #include "glRecorder.h"
+#include "meshEntries.h"
 #include "input/keySequence.h"
 #include "input/keyboard.h"
 #include "mesh/peelMesh.h"
@@ -140,39 +141,6 @@ TEST(OutOfMemoryKeys, WithoutAnyMeshTheFrameDrawsNoVertexAndTheNextRebuildBrings
     EXPECT_EQ(meshViolations(), "");
 }
 
-namespace {
-
-std::vector<KeyPress> keysOf(const char* text)
-{
-    std::vector<KeyPress> keys;
-    std::string error;
-    EXPECT_TRUE(parseKeySequence(text, keys, error)) << error;
-    return keys;
-}
-
-std::vector<Vec3> allEntries()
-{
-    std::vector<Vec3> entries;
-    for (const MeshGrid* grid :
-         {&outerVerts, &outerNormals, &innerVerts, &innerNormals, &fruitVerts, &fruitNormals})
-        for (std::int32_t i = 0; i < grid->rowCount; ++i)
-            for (std::int32_t j = 0; j < grid->columnCount; ++j)
-                entries.push_back((*grid)[i][j]);
-    return entries;
-}
-
-bool sameEntries(const std::vector<Vec3>& a, const std::vector<Vec3>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
-            return false;
-    return true;
-}
-
-}  // namespace
-
 // A replay, in slices or of one typed key, whose build fails ends at the
 // first key of the run that build was for, with the scene of the keys before
 // it: their settings and their mesh, built again.
@@ -180,15 +148,7 @@ TEST(OutOfMemoryKeys, AReplayEndsBeforeTheKeysWhoseBuildFailed)
 {
     // "u s s" stand; "W p N <Left>" owe a build, made for the "s" after them.
     const std::vector<KeyPress> keys = keysOf("u s s W p N <Left> s s");
-    SceneSettings expected{};
-    std::vector<Vec3> expectedEntries;
-    {
-        SceneStateGuard guard;
-        std::string error;
-        ASSERT_EQ(replayKeys(keysOf("u s s"), error), ReplayOutcome::done) << error;
-        expected = SceneSettings::capture();
-        expectedEntries = allEntries();
-    }
+    const SceneAfterKeys expected = sceneAfter("u s s");
     struct Case {
         const char* how;
         // Slices of this much work (-1: the key typed); memory fails for the
@@ -242,8 +202,8 @@ TEST(OutOfMemoryKeys, AReplayEndsBeforeTheKeysWhoseBuildFailed)
         EXPECT_EQ(outcome, ReplayOutcome::outOfMemory);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(outOfMemoryBuilds, failuresBefore + 1);
-        EXPECT_EQ(settingDifferences(expected, SceneSettings::capture()), "");
-        EXPECT_TRUE(sameEntries(expectedEntries, allEntries()));
+        EXPECT_EQ(settingDifferences(expected.settings, SceneSettings::capture()), "");
+        EXPECT_TRUE(sameEntries(expected.entries, allEntries()));
         std::string().swap(error);
         EXPECT_EQ(liveHeapBlocks(), liveBefore) << "blocks lost or kept";
     }
