@@ -396,24 +396,37 @@
 
   // The mesh on screen as a glTF file (.glb), made in the module by the
   // export tool's own code; its bytes leave the module's memory at once.
+  // The model of a large mesh takes a second or more to make: the page says
+  // so first, and lets the browser show it before the work begins.
   function downloadModel() {
-    if (!running)
+    if (!running || !progress.hidden)
       return;
-    let blob;
+    progress.textContent = 'Making the model of the mesh on screen.';
+    progress.hidden = false;
+    requestAnimationFrame(function () { setTimeout(makeModel, 0); });
+  }
+
+  function makeModel() {
+    if (!running) {
+      progress.hidden = true;
+      return;
+    }
+    let size;
     try {
-      const size = Module._pageMakeModel();
-      if (size < 0) {
-        say('The model was not made: ' + Module.ccall('pageModelError', 'string', [], []) + '.');
-        keyRefused = true;
-        return;
-      }
-      const at = Module._pageModelBytes();
-      blob = new Blob([Module.HEAPU8.subarray(at, at + size)], {type: 'model/gltf-binary'});
-      Module._pageReleaseModel();
+      size = Module._pageMakeModel();
     } catch (e) {
       crashed(e);
       return;
     }
+    progress.hidden = true;
+    if (size < 0) {
+      say('The model was not made: ' + Module.ccall('pageModelError', 'string', [], []) + '.');
+      keyRefused = true;
+      return;
+    }
+    const at = Module._pageModelBytes();
+    const blob = new Blob([Module.HEAPU8.subarray(at, at + size)], {type: 'model/gltf-binary'});
+    Module._pageReleaseModel();
     download(blob, fileName('.glb'));
   }
 

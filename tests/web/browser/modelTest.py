@@ -35,10 +35,16 @@ class ModelTest(harness.ServedPageTest):
                                    {'behavior': 'allow', 'downloadPath': cls.downloads})
 
     def download_model(self, name):
-        """Clicks "download model" and returns the bytes of the file name."""
-        self.driver.find_element(By.ID, 'model').click()
+        """Clicks "download model" and returns the bytes of the file name. The
+        page says at once that the model is being made (the model of a large
+        mesh takes a second or more)."""
+        shown = self.driver.execute_script(
+            "document.getElementById('model').click();"
+            "const p = document.getElementById('progress'); return p.hidden ? '' : p.textContent;")
+        self.assertEqual(shown, 'Making the model of the mesh on screen.')
         path = os.path.join(self.downloads, name)
         WebDriverWait(self.driver, 60).until(lambda d: os.path.exists(path))
+        self.assertFalse(self.driver.find_element(By.ID, 'progress').is_displayed())
         with open(path, 'rb') as f:
             return f.read()
 
