@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes the README's picture of the page again: docs/web.png, the desktop
-page (1200 x 760) in headless Chromium, eight turns peeled and the fruit
+page (the browser tests' 1200 x 900 window) in headless Chromium, eight turns peeled and the fruit
 tilted, with the panel and the key table beside it.
 
 Usage: scripts/web-picture.py [BUILD_WEB_DIR]   (default build-web/; build it

@@ -19,8 +19,7 @@ MeshRoom measureMeshRoom(std::int32_t bands, std::int32_t slices)
 
     std::int64_t needed = std::max<std::int64_t>(0, (entries - lastEntries) * gridBytesPerEntry);
     if (entries > lastEntries)
-        needed += drawingMemory.fixedBytes +
-                  std::min(entries * drawingMemory.bytesPerEntry, drawingMemory.mostBytes);
+        needed += drawingBytes(drawingMemory, entries);
     if (needed == 0)
         return {0, 0};
     return {needed, processMemoryRoom(needed)};

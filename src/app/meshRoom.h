@@ -24,6 +24,7 @@
 // a drawing-mode key does not come through here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,12 @@ struct DrawingMemory {
     std::int64_t mostBytes;      // at most, for the entries: the driver draws in batches
     const char* use;             // what is done with the mesh, for messages: "draw"
 };
+
+// What drawing a mesh of this many grid entries takes beyond its grids.
+constexpr std::int64_t drawingBytes(const DrawingMemory& drawing, std::int64_t entries)
+{
+    return drawing.fixedBytes + std::min(entries * drawing.bytesPerEntry, drawing.mostBytes);
+}
 
 constexpr std::int64_t mebibyte = 1 << 20;
 

@@ -407,10 +407,8 @@
   }
 
   function makeModel() {
-    if (!running) {
-      progress.hidden = true;
-      return;
-    }
+    if (!running)
+      return;  // stopped meanwhile: stopping hid the progress
     let size;
     try {
       size = Module._pageMakeModel();

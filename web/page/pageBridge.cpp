@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/meshRoom.h"
 #include "app/processMemory.h"
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
@@ -224,7 +225,7 @@ EMSCRIPTEN_KEEPALIVE int pageMakeModel()
 {
     model = std::vector<unsigned char>();
     text.clear();
-    const std::int64_t needed = gridEntries(bandCount, sliceCount) * exportDrawing.bytesPerEntry;
+    const std::int64_t needed = drawingBytes(exportDrawing, gridEntries(bandCount, sliceCount));
     const std::int64_t left = processMemoryRoom(needed);
     if (left < needed) {
         text = "the model of a mesh of " + std::to_string(bandCount) + " bands x " +

@@ -290,4 +290,5 @@ class ServedPageTest(unittest.TestCase):
         cls.session.close()
         shutil.rmtree(cls.work, ignore_errors=True)
 
+
 KEY_ESCAPE = Keys.ESCAPE
