@@ -37,6 +37,7 @@ std::array<Light, lightCount> defaultLights()
 struct FixedFunctionState {
     MatrixStack modelview;
     MatrixStack projection;
+    Mat4 picture = identityMatrix();  // after the projection: the page's view
     bool projectionMode = false;  // which stack the matrix calls change
     Mat3 normalMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     bool normalMatrixStale = false;
@@ -125,6 +126,12 @@ PolygonFill polygonFill(GLenum mode)
 void resetFixedFunctionState()
 {
     state = FixedFunctionState{};
+}
+
+void setPictureMatrix(const float clipToPicture[16])
+{
+    for (int k = 0; k < 16; ++k)
+        state.picture.m[k] = clipToPicture[k];
 }
 
 // Buffers and the viewport.
@@ -257,7 +264,8 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
     if (!state.drawing)
         return;
     const Float4 eye = transformPoint(currentMatrix(state.modelview), {x, y, z, 1.0f});
-    StripVertex vertex{transformPoint(currentMatrix(state.projection), eye), state.colour, state.colour};
+    const Float4 clip = transformPoint(currentMatrix(state.projection), eye);
+    StripVertex vertex{transformPoint(state.picture, clip), state.colour, state.colour};
     if (state.lighting) {
         if (state.normalMatrixStale) {
             state.normalMatrix = normalMatrix(currentMatrix(state.modelview));

@@ -7,3 +7,11 @@
 // materials and light model, lighting and depth test off, smooth shading,
 // filled polygons, white colour. The device is not told.
 void resetFixedFunctionState();
+
+// A matrix applied to clip coordinates after the projection, column-major as
+// GL stores matrices: the page's own magnification and shift of the picture,
+// which the viewer's frame knows nothing of. The identity (as at start-up)
+// leaves the window's view exactly as it is. It acts on every vertex drawn
+// from now on, whatever the projection is; resetFixedFunctionState restores
+// the identity.
+void setPictureMatrix(const float clipToPicture[16]);

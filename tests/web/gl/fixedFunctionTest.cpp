@@ -106,6 +106,32 @@ TEST_F(WebGlFixedFunction, VerticesReachTheDeviceInClipCoordinates)
     expectClip(drawn[5], v2);
 }
 
+// The picture matrix acts after the projection: magnified 2x about the
+// centre and shifted by (0.5, -0.25) in normalised device coordinates, a
+// clip point (x, y, z, w) becomes (2x + 0.5w, 2y - 0.25w, z, w).
+TEST_F(WebGlFixedFunction, ThePictureMatrixActsOnClipCoordinates)
+{
+    const float picture[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0.5f, -0.25f, 0, 1};
+    setPictureMatrix(picture);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 2.0, 1.0, 30.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex3f(0, 0, -10);
+    glVertex3f(0, 1, -9);
+    glVertex3f(1, 0, -9);
+    glEnd();
+
+    const double r3 = std::sqrt(3.0);
+    const std::vector<DeviceVertex>& drawn = triangles();
+    ASSERT_EQ(drawn.size(), 3u);
+    expectClip(drawn[0], {5.0f, -2.5f, 250.0f / 29, 10});
+    expectClip(drawn[1], {4.5f, float(2 * r3 - 2.25), 219.0f / 29, 9});
+    expectClip(drawn[2], {float(r3 + 4.5), -2.25f, 219.0f / 29, 9});
+}
+
 // Unlit, each vertex takes the colour current when it was sent.
 TEST_F(WebGlFixedFunction, UnlitVerticesTakeTheCurrentColour)
 {
