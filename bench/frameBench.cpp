@@ -47,7 +47,7 @@
 #include <malloc.h>
 #endif
 
-#include "app/heapTuning.h"
+#include "memory/heapTuning.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
 #include "mesh/peelMesh.h"

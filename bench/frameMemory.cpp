@@ -1,7 +1,7 @@
 // How much memory the GL driver takes to draw a frame, beyond the grids.
 //
 // Before every build a key makes, the viewer checks that the new mesh leaves
-// the driver room to draw it (src/app/meshRoom.h). The driver's share is
+// the driver room to draw it (src/memory/meshRoom.h). The driver's share is
 // measured here, under the real renderer: Mesa's llvmpipe in a GLUT window
 // (on Xvfb without a display).
 //
@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "app/heapTuning.h"
+#include "memory/heapTuning.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
 #include "input/keyboard.h"

@@ -32,9 +32,9 @@
 #include <malloc.h>
 #endif
 
-#include "app/heapTuning.h"
+#include "memory/heapTuning.h"
 #include "app/sceneState.h"
-#include "app/meshRoom.h"
+#include "memory/meshRoom.h"
 #include "mesh/peelMesh.h"
 
 namespace {
@@ -247,7 +247,7 @@ void benchFlat(benchmark::State& state, Density d)
     setPerEntryCounter(state, d);
 }
 
-// The memory check a key makes before its build (app/meshRoom.h), from the
+// The memory check a key makes before its build (memory/meshRoom.h), from the
 // default mesh, in the cases that cost differently: a key that grows the mesh
 // ("N") with plenty of room asks the system (three system calls); one that
 // does not ("u") asks nothing; under an address-space limit the check reads

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "app/heapTuning.h"
+#include "memory/heapTuning.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
 #include "input/keyboard.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/meshRoom.h"
+#include "memory/meshRoom.h"
 #include "mesh/meshGrid.h"
 #include "render/frameStrips.h"
 
@@ -35,7 +35,7 @@ using Triangle = std::array<std::uint32_t, 3>;
 using Segment = std::array<std::uint32_t, 2>;
 
 // What the export takes for a mesh beyond its grids, for the memory check
-// before each build (app/meshRoom.h): it draws nothing, but gathers the
+// before each build (memory/meshRoom.h): it draws nothing, but gathers the
 // arrays below and makes the file's bytes from them. Measured as the tool's
 // peak resident memory less its grids, between 0.2 and 1.8 million entries,
 // per grid entry: OBJ 28 bytes, PLY 72 (a vertex list per surface), GLB 141

@@ -102,7 +102,7 @@ struct ReplayLimits {
 //     before is built again in the memory the failed build gave back (if even
 //     that fails, the grids stay absent, which the frame draws as nothing).
 //     Or the first key of the run whose mesh would leave too little memory to
-//     draw it (app/meshRoom.h): that mesh is not built at all.
+//     draw it (memory/meshRoom.h): that mesh is not built at all.
 // The message for a refusal is in KeyReplay::error (or the error argument).
 
 // A replay run in slices, so that a caller with a frame to show (the browser

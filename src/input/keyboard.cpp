@@ -19,7 +19,7 @@
 //   q    triangle strips / quad strips
 //
 // A key whose condition fails changes nothing and calls nothing. So does a
-// key whose mesh would leave too little memory to draw it (app/meshRoom.h),
+// key whose mesh would leave too little memory to draw it (memory/meshRoom.h),
 // and a key whose rebuild runs out of memory: its change goes back and the
 // mesh of before it is built again.
 #include "input/keyboard.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/meshRoom.h"
+#include "memory/meshRoom.h"
 
 // Maps one key to a change of the scene state and its follow-up: a rebuild of
 // the mesh, a frame drawn at once, a posted redisplay, or nothing.
@@ -27,7 +27,7 @@ extern std::int32_t meshBuildDue;
 
 // The one way the keys build the mesh, also when the replay of keys builds
 // for them: the mesh for the settings as they stand, if it and the drawing of
-// it fit in the memory the process can still take (app/meshRoom.h).
+// it fit in the memory the process can still take (memory/meshRoom.h).
 enum class MeshBuild {
     built,
     noRoom,       // not built: the grids of before are left as they were

@@ -1,6 +1,6 @@
 #include "memoryRoomStub.h"
 
-#include "app/processMemory.h"
+#include "memory/processMemory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A stand-in for processMemoryRoom (app/processMemory.h), for test binaries
+// A stand-in for processMemoryRoom (memory/processMemory.h), for test binaries
 // that link memoryRoomStub.cpp: the room is whatever the test sets, and the
 // requests are recorded. Linked ahead of the real one, which is then never
 // pulled from its library.

@@ -18,6 +18,6 @@ int checkKeysUpFront(const std::vector<KeyPress>& keys, KeysWork& work, std::str
 // values, in a tool), then the keys, as in the viewer. Returns 0, or the
 // tools' exit status for the failure with its one-line message in error:
 // usageFailure for keys past a limit, runFailure when memory runs out or a
-// mesh would leave too little of it to draw (app/meshRoom.h; the program's
+// mesh would leave too little of it to draw (memory/meshRoom.h; the program's
 // drawingMemory says what its drawing takes).
 int buildMeshAndReplayKeys(const std::vector<KeyPress>& keys, std::string& error);

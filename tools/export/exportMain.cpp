@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/heapTuning.h"
-#include "app/meshRoom.h"
+#include "memory/heapTuning.h"
+#include "memory/meshRoom.h"
 #include "app/sceneState.h"
 #include "commandLine.h"
 #include "toolReplay.h"

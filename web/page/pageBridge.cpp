@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/meshRoom.h"
-#include "app/processMemory.h"
+#include "memory/meshRoom.h"
+#include "memory/processMemory.h"
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
 #include "export/gltfModel.h"

@@ -1,11 +1,11 @@
 // What the module can still take, for the memory check before a build
-// (app/processMemory.h; the native programs read Linux's figures instead).
+// (memory/processMemory.h; the native programs read Linux's figures instead).
 //
 // The module's memory grows on demand up to the ceiling its link sets
 // (-sMAXIMUM_MEMORY): everything above the top of the heap up to that ceiling
 // can still be had, and so can the free blocks inside the heap, which malloc
 // hands out again (the grids of the last build among them, once released).
-#include "app/processMemory.h"
+#include "memory/processMemory.h"
 
 #include <emscripten/heap.h>
 #include <malloc.h>

@@ -1,5 +1,5 @@
 // What the system will still give this process: platform code, read before a
-// mesh is built (app/meshRoom.h). The native programs read Linux's figures
+// mesh is built (memory/meshRoom.h). The native programs read Linux's figures
 // (processMemory.cpp); the browser build supplies its own version of this one
 // function, from the module's heap (its ceiling less what is in use).
 #pragma once

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/processMemory.h"
+#include "memory/processMemory.h"
 #include "glRecorder.h"
 #include "input/keyboard.h"
 #include "mesh/peelMesh.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/meshRoom.h"
+#include "memory/meshRoom.h"
 #include "countingAllocator.h"
 #include "glRecorder.h"
 #include "meshEntries.h"

@@ -1,4 +1,4 @@
-#include "app/heapTuning.h"
+#include "memory/heapTuning.h"
 
 #include <cstdlib>  // any C library header: it defines __GLIBC__ on glibc
 

@@ -1,9 +1,9 @@
-#include "app/meshRoom.h"
+#include "memory/meshRoom.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/processMemory.h"
+#include "memory/processMemory.h"
 #include "mesh/peelMesh.h"
 
 DrawingMemory drawingMemory = glDriverDrawing;

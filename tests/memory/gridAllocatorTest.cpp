@@ -1,5 +1,5 @@
 // The executables' allocator: operator new and delete are mimalloc's, malloc
-// and free stay glibc's. This binary links src/app/gridAllocator.cpp the way
+// and free stay glibc's. This binary links src/memory/gridAllocator.cpp the way
 // the viewer and the tools do.
 #include <gtest/gtest.h>
 

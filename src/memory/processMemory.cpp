@@ -1,7 +1,7 @@
 // processMemoryRoom on Linux: the process's limits from getrlimit, its
 // mappings from /proc/self/statm, the system's memory from sysinfo and, when
 // that is not enough to tell, /proc/meminfo.
-#include "app/processMemory.h"
+#include "memory/processMemory.h"
 
 #include <sys/resource.h>
 #include <sys/sysinfo.h>

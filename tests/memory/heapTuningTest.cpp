@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/heapTuning.h"
+#include "memory/heapTuning.h"
 
 TEST(HeapTuningTest, FreedMemoryStaysInTheProcess)
 {

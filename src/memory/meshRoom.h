@@ -68,7 +68,7 @@ constexpr DrawingMemory glDriverFirstDrawing{32 * mebibyte, glDriverDrawing.byte
 extern DrawingMemory drawingMemory;
 
 // What a mesh of this many bands and slices needs, in bytes, against what the
-// system will still give the process (app/processMemory.h; at least `needed`
+// system will still give the process (memory/processMemory.h; at least `needed`
 // whenever it will give that much). Nothing is asked of the system when
 // nothing is needed.
 struct MeshRoom {
