@@ -47,10 +47,14 @@ seconds=${1:-60}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-fuzz.XXXXXX")
 build="$root/build-fuzz"
-# The build's own output only when it fails.
-if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-           -DZORVEL_TESTS=OFF &&
-       cmake --build "$build" --target "$target" -j "$(nproc 2>/dev/null || echo 2)"; } >"$work/build.log" 2>&1
+# The build's own output only when it fails. Both configurations build in
+# the same folder: two runs started together take turns at it (the lock), then
+# fuzz side by side.
+mkdir -p "$build"
+if ! flock "$build/.fuzz-build.lock" bash -c '
+       cmake -S "$1" -B "$2" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=OFF &&
+       cmake --build "$2" --target "$3" -j "$(nproc 2>/dev/null || echo 2)"' build "$root" "$build" "$target" \
+       >"$work/build.log" 2>&1
 then
     cat "$work/build.log" >&2
     rm -rf "$work"

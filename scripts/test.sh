@@ -84,9 +84,12 @@ step_browser() {
     run_ctest --test-dir build --output-on-failure --no-tests=error -L web
 }
 
+# The two configurations fuzz side by side, one a core.
 step_fuzz() {
-    run_check "asan, 60 s" scripts/fuzz.sh asan 60
+    run_check "asan, 60 s" scripts/fuzz.sh asan 60 &
+    local asan=$!
     run_check "fast, 60 s" scripts/fuzz.sh fast 60
+    wait "$asan"
 }
 
 step_sanitizer() {
@@ -98,7 +101,7 @@ step_sanitizer() {
 
 step release "build and test (release)" step_release
 step browser "browser build and its tests in headless Chromium" step_browser
-step fuzz "key-sequence fuzzer (bounded): AddressSanitizer, then the fast configuration" step_fuzz
+step fuzz "key-sequence fuzzer (bounded): AddressSanitizer and the fast configuration side by side" step_fuzz
 step sanitizer "build and test (address and undefined-behaviour sanitizers)" step_sanitizer
 
 python3 scripts/lib/test-summary.py "$results"
