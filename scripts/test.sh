@@ -40,6 +40,17 @@ trap 'rm -rf "$results"' EXIT
 steps=0
 step_dir=""
 
+# The browser step's packages (a few hundred MB: Chromium and emscripten) come
+# down in the background while the release build compiles and its tests run;
+# the step waits for them (the lock) before its own install, by then nothing.
+browser_packages=(chromium chromium-driver python3-selenium imagemagick emscripten)
+flock "$results/prefetch.lock" scripts/install-deps.sh "${browser_packages[@]}" \
+    >"$results/prefetch.log" 2>&1 &
+prefetched() {
+    flock "$results/prefetch.lock" true
+    sed 's/^/(installed in the background) /' "$results/prefetch.log"
+}
+
 step() {
     local name=$1 title=$2 status=0 start=$SECONDS
     shift 2
@@ -77,7 +88,8 @@ step_release() {
 }
 
 step_browser() {
-    scripts/install-deps.sh chromium chromium-driver python3-selenium imagemagick
+    prefetched
+    scripts/install-deps.sh "${browser_packages[@]}"
     scripts/build-web.sh "$root/build-web" --crash-test
     npm ci --prefix tests/web/browser --no-audit --no-fund >/dev/null
     cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
