@@ -17,7 +17,8 @@
 #    and the documents into FOLDER/debian/zorvel-peel/, works out the
 #    dependencies from the binaries with dpkg-shlibdeps, and writes the
 #    package into FOLDER (default: build-package/ at the top of the
-#    repository).
+#    repository), in place of any zorvel-peel_*.deb there before, so that
+#    FOLDER/zorvel-peel_*.deb names the newest alone.
 #
 # The package's version is the project's (CMakeLists.txt) with the Debian
 # revision below. Prints the package's path on standard output, everything
@@ -128,7 +129,7 @@ chmod 0644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
 find "$tree" -exec touch --no-dereference -d "@$SOURCE_DATE_EPOCH" {} +
 
 deb=$out/${name}_${package_version}_${architecture}.deb
-rm -f "$deb"
+rm -f "$out/${name}"_*.deb
 dpkg-deb --root-owner-group -Zxz --build "$tree" "$deb" >/dev/null || die "dpkg-deb failed"
 say "wrote $deb"
 echo "$deb"
