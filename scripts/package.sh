@@ -14,18 +14,19 @@
 #    stands) and the web page in build-web/ (scripts/build-web.sh). Both are
 #    brought up to date: when they are, this takes seconds.
 # 3. Installs the build's files (cmake/Install.cmake, stripped) with the page
-#    and the documents into FOLDER/debian/zorvel-peel/, works out the
-#    dependencies from the binaries with dpkg-shlibdeps, and writes the
-#    package into FOLDER (default: build-package/ at the top of the
-#    repository), in place of any zorvel-peel_*.deb there before, so that
-#    FOLDER/zorvel-peel_*.deb names the newest alone.
+#    and the documents into a folder of its own, works out the dependencies
+#    from the binaries with dpkg-shlibdeps, and writes the package into
+#    FOLDER (default: build-package/ at the top of the repository, where it
+#    takes the place of any zorvel-peel_*.deb made before, so that
+#    build-package/zorvel-peel_*.deb names the newest alone).
 #
 # The package's version is the project's (CMakeLists.txt) with the Debian
 # revision below. Prints the package's path on standard output, everything
 # else on standard error.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=${1:-$root/build-package}
+default_out=$root/build-package
+out=${1:-$default_out}
 case $out in
     -*) echo "usage: scripts/package.sh [FOLDER]" >&2; exit 2 ;;
 esac
@@ -57,13 +58,13 @@ package_version=$version-$revision
 architecture=$(dpkg --print-architecture)
 
 # --- 3. The package's tree -----------------------------------------------------------
-# FOLDER/debian/zorvel-peel/ is where dpkg-shlibdeps expects the binaries of
-# the package zorvel-peel of FOLDER/debian/control.
+# WORK/debian/zorvel-peel/ is where dpkg-shlibdeps expects the binaries of
+# the package zorvel-peel of WORK/debian/control.
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$out/debian
-tree=$work/$name
-rm -rf "$work"
+work=$(mktemp -d "$out/.package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+tree=$work/debian/$name
 mkdir -p "$tree"
 
 DESTDIR=$tree cmake --install "$build" --prefix /usr >/dev/null ||
@@ -98,8 +99,8 @@ chmod 0755 "$tree"/usr/bin/*
 # The libraries the binaries link, as package dependencies. dpkg-shlibdeps
 # knows the package's tree by its DEBIAN folder.
 mkdir "$tree/DEBIAN"
-printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" >"$work/control"
-depends=$(cd "$out" && dpkg-shlibdeps -O "${tree#"$out"/}"/usr/bin/*) ||
+printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" >"$work/debian/control"
+depends=$(cd "$work" && dpkg-shlibdeps -O "debian/$name"/usr/bin/*) ||
     die "dpkg-shlibdeps failed"
 depends=${depends#shlibs:Depends=}
 
@@ -129,7 +130,9 @@ chmod 0644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
 find "$tree" -exec touch --no-dereference -d "@$SOURCE_DATE_EPOCH" {} +
 
 deb=$out/${name}_${package_version}_${architecture}.deb
-rm -f "$out/${name}"_*.deb
+if [ -d "$default_out" ] && [ "$out" = "$(cd "$default_out" && pwd)" ]; then
+    rm -f "$out/${name}"_*.deb
+fi
 dpkg-deb --root-owner-group -Zxz --build "$tree" "$deb" >/dev/null || die "dpkg-deb failed"
 say "wrote $deb"
 echo "$deb"
