@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Build the viewer and start it.
+# Build the viewer and its two tools, and start the viewer.
 #
 #   scripts/run-viewer.sh [GLUT options...]
 #
 # 1. On Debian/Ubuntu, installs the build and run-time packages that are
 #    missing (apt-get, as root or through sudo); nothing is installed when
 #    everything is already there.
-# 2. Builds the viewer in build-programs/ at the top of the repository,
-#    without the tests (scripts/lib/build-programs.sh; ZORVEL_BUILD_DIR names
-#    another folder, whose configuration is then left as it is). The test
+# 2. Builds the viewer, zorvel-peel-shot and zorvel-peel-export in
+#    build-programs/ at the top of the repository, without the tests
+#    (scripts/lib/build-programs.sh; ZORVEL_BUILD_DIR names another folder,
+#    whose configuration is then left as it is), so that the README's
+#    examples and `cmake --install build-programs` work from there. The test
 #    build in build/ is not touched.
 # 3. With a DISPLAY, runs the viewer in it. Without one, starts a private
 #    virtual X server (Xvfb), runs the viewer there, saves a screenshot of its
@@ -27,8 +29,11 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 say() { printf 'run-viewer: %s\n' "$*" >&2; }
 die() { say "error: $*"; exit 2; }
 
+# shellcheck source=SCRIPTDIR/lib/build-programs.sh
+source "$repo/scripts/lib/build-programs.sh"
+
 # --- 1. Packages ---------------------------------------------------------------
-packages=(build-essential cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libmimalloc-dev)
+packages=("${program_build_packages[@]}" libgl1-mesa-dri)
 if [ -z "${DISPLAY:-}" ]; then
     packages+=(xvfb xdotool imagemagick x11-utils)
 fi
@@ -36,13 +41,12 @@ fi
 if command -v apt-get >/dev/null 2>&1; then
     "$repo/scripts/install-deps.sh" "${packages[@]}"
 else
-    say "no apt-get here: make sure a C++17 compiler, CMake, freeglut, GLU and GL (and Xvfb, xdotool, ImageMagick without a display) are installed"
+    say "no apt-get here: make sure a C++17 compiler, CMake, freeglut, GLU and GL, EGL, libpng, tinygltf and nlohmann's JSON (and Xvfb, xdotool, ImageMagick without a display) are installed"
 fi
 
 # --- 2. Build --------------------------------------------------------------------
-# shellcheck source=SCRIPTDIR/lib/build-programs.sh
-source "$repo/scripts/lib/build-programs.sh"
-build=$(build_programs zorvel-peel) || die "the build of the viewer failed"
+build=$(build_programs zorvel-peel zorvel-peel-shot zorvel-peel-export) ||
+    die "the build of the viewer and its tools failed"
 viewer="$build/zorvel-peel"
 [ -x "$viewer" ] || die "the build did not produce $viewer"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests and the end-to-end
 # tests of the real viewer and its tools in a virtual X display, the browser
-# build against the native pictures in headless Chromium, the key fuzzer for
-# a bounded time in both its configurations, then the unit tests again under
+# build against the native pictures in headless Chromium, the Debian package
+# checked, installed, used and removed again, the key fuzzer for a bounded
+# time in both its configurations, then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing
 # first.
 #
@@ -18,7 +19,7 @@ scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
     clang libclang-rt-14-dev valgrind libmimalloc-dev \
-    libtinygltf-dev nlohmann-json3-dev nodejs
+    libtinygltf-dev nlohmann-json3-dev nodejs ccache
 # The key-table check and the summary at the end.
 scripts/install-deps.sh python3
 # Test-only npm packages, pinned in their lock file: the glTF validator and
@@ -40,11 +41,13 @@ trap 'rm -rf "$results"' EXIT
 steps=0
 step_dir=""
 
-# The browser step's packages (a few hundred MB: Chromium and emscripten) come
-# down in the background while the release build compiles and its tests run;
-# the step waits for them (the lock) before its own install, by then nothing.
+# The later steps' packages (a few hundred MB: Chromium, emscripten, lintian)
+# come down in the background while the release build compiles and its tests
+# run; those steps wait for them (the lock) before their own install, by then
+# nothing.
 browser_packages=(chromium chromium-driver python3-selenium imagemagick emscripten)
-flock "$results/prefetch.lock" scripts/install-deps.sh "${browser_packages[@]}" \
+package_packages=(dpkg-dev lintian desktop-file-utils appstream)
+flock "$results/prefetch.lock" scripts/install-deps.sh "${browser_packages[@]}" "${package_packages[@]}" \
     >"$results/prefetch.log" 2>&1 &
 prefetched() {
     flock "$results/prefetch.lock" true
@@ -82,7 +85,13 @@ run_check() {
 
 # --- The steps -------------------------------------------------------------------------
 step_release() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=ON >/dev/null
+    # Compiled through ccache, with paths taken relative to the repository:
+    # the README's test builds the quick start in a fresh copy inside build/
+    # (e2e.runViewerTest), which then finds these objects in the cache and
+    # only links, and a later run of this command recompiles little.
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_DEPEND=true
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=ON \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
     cmake --build build -j "$jobs"
     run_ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE web
 }
@@ -94,6 +103,19 @@ step_browser() {
     npm ci --prefix tests/web/browser --no-audit --no-fund >/dev/null
     cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
     run_ctest --test-dir build --output-on-failure --no-tests=error -L web
+}
+
+# The package is made from the release build and the browser build's page,
+# so that making it mostly copies; installing it needs root (or sudo).
+step_package() {
+    prefetched
+    scripts/install-deps.sh "${package_packages[@]}"
+    local deb
+    deb=$(ZORVEL_BUILD_DIR="$root/build" scripts/package.sh "$root/build-package")
+    run_check "the package checked by lintian, desktop-file-validate and appstreamcli" \
+        bash tests/packaging/checkTest.sh "$deb"
+    run_check "the package installed, used and removed again" \
+        bash tests/packaging/roundTripTest.sh "$deb" "$root/build"
 }
 
 # The two configurations fuzz side by side, one a core.
@@ -113,6 +135,7 @@ step_sanitizer() {
 
 step release "build and test (release)" step_release
 step browser "browser build and its tests in headless Chromium" step_browser
+step package "Debian package: checked, installed, used and removed" step_package
 step fuzz "key-sequence fuzzer (bounded): AddressSanitizer and the fast configuration side by side" step_fuzz
 step sanitizer "build and test (address and undefined-behaviour sanitizers)" step_sanitizer
 

@@ -11,11 +11,9 @@ shot_tool() {
     local root build
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
     if [ -z "$shot" ]; then
-        "$root/scripts/install-deps.sh" build-essential cmake pkg-config \
-            freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
-            libmimalloc-dev >&2
         # shellcheck source=build-programs.sh
         source "$root/scripts/lib/build-programs.sh"
+        "$root/scripts/install-deps.sh" "${program_build_packages[@]}" libgl1-mesa-dri >&2
         build=$(build_programs zorvel-peel-shot) ||
             { echo "$name: the build of zorvel-peel-shot failed" >&2; return 1; }
         shot=$build/tools/shot/zorvel-peel-shot

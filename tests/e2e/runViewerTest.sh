@@ -7,13 +7,26 @@
 #   - a viewer that cannot open its display is no Escape: the script passes
 #     its status 1 on, with GLUT's reason;
 #   - after all three the build's configuration (CMakeCache.txt) is what it
-#     was: the script builds in a configured folder as it stands.
+#     was: the script builds in a configured folder as it stands;
+#   - then the quick start as a newcomer runs it, in a fresh copy of the
+#     repository (the files git tracks, in BUILD/readme-examples/): the
+#     script builds the viewer and both tools in the copy's build-programs/
+#     and, without a display, starts the viewer in its own Xvfb; after Escape
+#     every block of the README marked as an example after the quick start
+#     runs as written from the copy's top, with HOME in the copy, and each
+#     file it names with --output is there.
+#
+# The copy's build compiles through ccache when the viewer's build does,
+# with the same base folder (the repository) and settings as scripts/test.sh
+# gives the test build: then it takes that build's objects from the cache and
+# only links, rather than compiling everything again.
 #
 # Usage: bash runViewerTest.sh path/to/zorvel-peel
 
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
-script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/run-viewer.sh"
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+script=$repo/scripts/run-viewer.sh
 build=$(cd "$(dirname "$E2E_BIN")" && pwd)
 [ -f "$build/CMakeCache.txt" ] || e2e_fail "no CMakeCache.txt in $build, the viewer's build"
 configuration=$(sha256sum <"$build/CMakeCache.txt")
@@ -97,4 +110,63 @@ e2e_log "without a display: its own Xvfb on $own, Escape, status 0"
 
 [ "$(sha256sum <"$build/CMakeCache.txt")" = "$configuration" ] ||
     e2e_fail "run-viewer.sh changed the configuration of $build"
+
+# --- The quick start in a fresh copy, and the README's examples after it.
+copy=$build/readme-examples
+rm -rf "$copy"
+mkdir -p "$copy/clone" "$copy/home" || e2e_fail "cannot make $copy"
+git -C "$repo" rev-parse --git-dir >/dev/null 2>&1 ||
+    e2e_fail "$repo is not a git checkout: without git there is no telling what a fresh clone holds"
+# Files deleted but not yet committed are no part of the copy.
+(cd "$repo" && git ls-files -z | tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |
+    tar -xf - -C "$copy/clone" || e2e_fail "cannot copy the repository's files into $copy/clone"
+unset ZORVEL_BUILD_DIR
+copy_env=()
+if grep -q '^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=ccache$' "$build/CMakeCache.txt" && command -v ccache >/dev/null; then
+    copy_env=(CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR="$(ccache --get-config cache_dir)"
+              CCACHE_BASEDIR="$repo" CCACHE_NOHASHDIR=true CCACHE_DEPEND=true)
+fi
+
+SCRIPT_ERR="$E2E_DIR/quick-start.err"
+(cd "$copy/clone" && exec env -u DISPLAY "${copy_env[@]}" bash scripts/run-viewer.sh) \
+    >"$E2E_DIR/quick-start.out" 2>"$SCRIPT_ERR" &
+VIEWER_PID=$!
+# The build comes first: seconds from the cache, minutes without it (at
+# most 14, within the test's time limit, so that the clean-up still runs).
+started=$SECONDS
+while ! grep -q '^The viewer runs on the virtual display' "$SCRIPT_ERR"; do
+    kill -0 "$VIEWER_PID" 2>/dev/null || e2e_fail "the quick start ended early: $(tail -n 5 "$SCRIPT_ERR")"
+    [ $((SECONDS - started)) -lt 840 ] || e2e_fail "the quick start has not started the viewer after 14 minutes"
+    sleep 0.2
+done
+own=$(sed -n 's/^run-viewer: virtual display \(:[0-9]*\) (Xvfb pid [0-9]*)$/\1/p' "$SCRIPT_ERR")
+[ -n "$own" ] || e2e_fail "the quick start did not name its virtual display: $(tail -n 5 "$SCRIPT_ERR")"
+escape_on "$own"
+expect_closed_with_escape "the quick start in a fresh copy"
+e2e_log "the quick start in a fresh copy: built in build-programs/, the viewer on $own, Escape, status 0"
+
+# The README's blocks marked as examples after the quick start, each as a
+# script of its own.
+marker='<!-- example: tests/e2e/runViewerTest.sh runs this block after the quick start -->'
+awk -v marker="$marker" -v out="$E2E_DIR/example-" '
+    $0 == marker { want = 1; next }
+    want && /^```sh$/ { n++; inside = 1; want = 0; next }
+    inside && /^```$/ { inside = 0; next }
+    inside { print > (out n ".sh") }
+    { want = 0 }' "$repo/README.md"
+blocks=("$E2E_DIR"/example-*.sh)
+[ -f "${blocks[0]}" ] || e2e_fail "no block of README.md is marked as an example after the quick start"
+for block in "${blocks[@]}"; do
+    (cd "$copy/clone" && env -u DISPLAY HOME="$copy/home" "${copy_env[@]}" bash -e -o pipefail "$block") \
+        >"$block.log" 2>&1 ||
+        e2e_fail "this README example failed in the fresh copy:
+$(cat "$block")
+--- its output:
+$(tail -n 20 "$block.log")"
+    for output in $(grep -o -- '--output [^ ]*' "$block" | cut -d ' ' -f 2); do
+        [ -s "$copy/clone/$output" ] || e2e_fail "the README example did not write $output: $(cat "$block")"
+    done
+done
+e2e_log "${#blocks[@]} README examples after the quick start, as written"
+rm -rf "$copy"
 e2e_pass

@@ -22,6 +22,7 @@
 #include "export/peelExport.h"
 #include "meshFiles.h"
 #include "outputFile.h"
+#include "zorvelVersion.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ constexpr const char* usageText =
     "                   per vertex), glb (glTF 2.0, binary) or gltf (glTF 2.0,\n"
     "                   text); without it, taken from the extension of PATH\n"
     "  --help           show this text\n"
+    "  --version        show the version of Zorvel Peel\n"
     "\n"
     "Triangles without area (at the poles, where one turn of the rind meets the\n"
     "next) are left out; their number is reported on standard error.\n"
@@ -67,6 +69,7 @@ struct ExportOptions {
     std::string output;  // empty: the default name for the format
     Format format = Format::unset;
     bool help = false;
+    bool version = false;
 };
 
 int fail(int status, const std::string& message)
@@ -115,6 +118,10 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
         std::string name, value;
@@ -257,6 +264,10 @@ int main(int argc, char** argv)
         return fail(usageFailure, error);
     if (options.help) {
         std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", programName, zorvelVersion);
         return 0;
     }
     // A directory is refused as what it is, before its name is read for a

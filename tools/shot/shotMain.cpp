@@ -24,6 +24,7 @@
 #include "pngFile.h"
 #include "render/display.h"
 #include "render/lighting.h"
+#include "zorvelVersion.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ constexpr const char* usageText =
     "                 turns from frame to frame if the keys started the\n"
     "                 animation with \"a\", as in the viewer (default: 1)\n"
     "  --help         show this text\n"
+    "  --version      show the version of Zorvel Peel\n"
     "\n"
     "Exit status: 0 done, 1 the picture could not be made or written,\n"
     "2 a wrong option or value. A failed run leaves no file behind.\n";
@@ -65,6 +67,7 @@ struct ShotOptions {
     std::string output = "zorvel-peel.png";
     long frames = 1;
     bool help = false;
+    bool version = false;
 };
 
 int fail(int status, const std::string& message)
@@ -119,6 +122,10 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
         std::string name, value;
@@ -266,6 +273,10 @@ int main(int argc, char** argv)
         return fail(usageFailure, error);
     if (options.help) {
         std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", programName, zorvelVersion);
         return 0;
     }
     std::vector<KeyPress> keys;

@@ -1,12 +1,16 @@
 # The install rules (cmake/Install.cmake): installs the build into a scratch
-# prefix and checks what lands there, that the installed export tool runs
-# from there, and that every manual page renders with man -l without a
-# warning and carries what it is meant to: the viewer's page every key and
-# the arrows, each tool's page every option its --help lists and the
+# prefix and checks what lands there (the programs, their pages, the menu
+# entry named after the application's id, its icon at every size of
+# packaging/icons/ and the AppStream file), that the installed export tool
+# runs from there, that each tool's --version and each page's footer give
+# the project's version, and that every manual page renders with man -l
+# without a warning and carries what it is meant to: the viewer's page every
+# key and the arrows, each tool's page every option its --help lists and the
 # key-sequence syntax.
 #
-#   cmake -DBUILD_DIR=<build> -DSCRATCH_DIR=<dir> -DWITH_SHOT=<0|1> -P installTest.cmake
-foreach(var BUILD_DIR SCRATCH_DIR WITH_SHOT)
+#   cmake -DBUILD_DIR=<build> -DSCRATCH_DIR=<dir> -DWITH_SHOT=<0|1>
+#         -DVERSION=<project version> -DAPP_ID=<id> -P installTest.cmake
+foreach(var BUILD_DIR SCRATCH_DIR WITH_SHOT VERSION APP_ID)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "installTest: ${var} is not set")
   endif()
@@ -27,9 +31,17 @@ set(programs zorvel-peel zorvel-peel-export)
 if(WITH_SHOT)
   list(APPEND programs zorvel-peel-shot)
 endif()
-set(expected)
+set(expected share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml)
 foreach(program ${programs})
   list(APPEND expected bin/${program} share/man/man1/${program}.1)
+endforeach()
+set(icons ${CMAKE_CURRENT_LIST_DIR}/../../../packaging/icons)
+file(GLOB_RECURSE icon_files RELATIVE ${icons} ${icons}/hicolor/*/apps/zorvel-peel.png)
+if(NOT icon_files)
+  message(FATAL_ERROR "no icons in ${icons}")
+endif()
+foreach(icon ${icon_files})
+  list(APPEND expected share/icons/${icon})
 endforeach()
 list(SORT expected)
 file(GLOB_RECURSE installed RELATIVE ${prefix} LIST_DIRECTORIES false ${prefix}/*)
@@ -44,6 +56,19 @@ foreach(program ${programs})
     message(FATAL_ERROR "bin/${program} is not executable")
   endif()
 endforeach()
+
+# The menu entry starts the installed viewer and shows the installed icon.
+file(STRINGS ${prefix}/share/applications/${APP_ID}.desktop entry)
+list(FIND entry "Exec=zorvel-peel" exec_at)
+list(FIND entry "Icon=zorvel-peel" icon_at)
+if(exec_at LESS 0 OR icon_at LESS 0)
+  message(FATAL_ERROR "the menu entry should start zorvel-peel with the icon zorvel-peel:\n${entry}")
+endif()
+file(READ ${prefix}/share/metainfo/${APP_ID}.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<id>${APP_ID}</id>" OR
+   NOT metainfo MATCHES "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>")
+  message(FATAL_ERROR "the AppStream file does not carry the id ${APP_ID} and its menu entry")
+endif()
 
 # The installed export tool works away from the build tree.
 execute_process(COMMAND ${prefix}/bin/zorvel-peel-export --keys u --output ${SCRATCH_DIR}/mesh.ply
@@ -96,6 +121,10 @@ foreach(program ${programs})
   if(NOT text MATCHES "\n +${program} +- ")
     message(FATAL_ERROR "${program}.1: the NAME line does not name ${program}")
   endif()
+  # The footer's left: the source and its version.
+  if(NOT text MATCHES "\nZorvel Peel ${VERSION} +[^\n]*\n*$")
+    message(FATAL_ERROR "${program}.1: the footer does not show Zorvel Peel ${VERSION}")
+  endif()
 
   if(program STREQUAL "zorvel-peel")
     # Every row of the key table, tagged with its keys as the page lists
@@ -125,6 +154,12 @@ foreach(program ${programs})
       message(FATAL_ERROR "${program} --help lists no options:\n${usage}")
     endif()
     expect_sections(${program}.1 "${text}" OPTIONS "KEY SEQUENCES")
+    execute_process(COMMAND ${prefix}/bin/${program} --version
+                    RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE err)
+    if(NOT status EQUAL 0 OR NOT said STREQUAL "${program} ${VERSION}\n" OR NOT err STREQUAL "")
+      message(FATAL_ERROR "${program} --version: status ${status}, said '${said}' and '${err}', "
+              "not '${program} ${VERSION}'")
+    endif()
     # An option's entry is the one line that starts with it.
     foreach(option ${options})
       if(NOT text MATCHES "\n +${option}[ \n]")
