@@ -273,7 +273,7 @@ int main(int argc, char** argv)
         if (const int status = checkObjMaterialFile(options.output, materialPathFor(options.output), error))
             return fail(status, error);
     std::vector<KeyPress> keys;
-    if (!parseKeySequence(options.keys, keys, error))
+    if (!readToolKeys(programName, options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
     try {

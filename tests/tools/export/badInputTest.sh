@@ -173,4 +173,14 @@ head -1 "$work/case/old.obj" | grep -q '^# Zorvel Peel mesh' || fail "old.obj wa
 grep -q '^newmtl outer_rind$' "$work/case/old.mtl" || fail "old.mtl was not written"
 left=$(cd "$work/case" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
 [ "$left" = "$(printf '%s\n' $fixtures old.mtl | sort)" ] || fail "a good run left: $(echo "$left" | tr '\n' ' ')"
+
+# Keys the viewer has no use for: a warning each before the usual report,
+# and the run goes on.
+fresh_dir
+(cd "$work/case" && "$EXPORT" --keys 'u16 j' --format ply --output w.ply 2>"$work/err") ||
+    fail "--keys 'u16 j': exit status $?: $(cat "$work/err")"
+head -2 "$work/err" | cmp -s - <(printf "%s\n" "zorvel-peel-export: '6' is no key of the viewer; did you mean u*16?" \
+    "zorvel-peel-export: 'j' is no key of the viewer") || fail "--keys 'u16 j': expected two warnings first, got: $(cat "$work/err")"
+sed -n 3p "$work/err" | grep -q "^zorvel-peel-export: wrote 'w.ply' (36 bands, 48 slices, 1 turn peeled)" ||
+    fail "--keys 'u16 j': no report of the mesh written: $(cat "$work/err")"
 echo "[badInputTest] all cases passed" >&2
