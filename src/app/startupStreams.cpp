@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -71,6 +73,12 @@ void openClosedStandardStreams()
 
 bool writeWithoutHoldingUp(const char* text, int waitMilliseconds)
 {
+    // A regular file takes the text at once, whoever reads it or not.
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode)) {
+        writeAll(text, std::strlen(text));
+        return true;
+    }
     auto* pending = new PendingWrite{text};
     // A small stack: the thread does one write, and may live as long as the
     // process while the pipe stays full.

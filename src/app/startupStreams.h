@@ -13,9 +13,10 @@ void openClosedStandardStreams();
 // without ever holding up the caller for longer than waitMilliseconds: a
 // thread of its own does the write, so that a full pipe (a reader that does
 // not read yet) gets the text once it is read, and a pipe whose reader has
-// gone gets nothing (SIGPIPE is the caller's to ignore). The descriptor is
-// written as it was given: its file status flags are shared with whoever
-// started the program and stay untouched. Where no thread can be started the
-// text is written here. Returns true when the text was written (or failed
-// for good) within the wait.
+// gone gets nothing (SIGPIPE is the caller's to ignore). A regular file,
+// which takes any write at once, is written here, and so is any stream where
+// no thread can be started. The descriptor is written as it was given: its
+// file status flags are shared with whoever started the program and stay
+// untouched. Returns true when the text was written (or failed for good)
+// within the wait.
 bool writeWithoutHoldingUp(const char* text, int waitMilliseconds);

@@ -46,20 +46,21 @@ bool sameFile(const struct stat& a, const struct stat& b)
 }
 
 // Fills the pipe through its own descriptor, made non-blocking for that
-// only; false when it cannot.
-bool fillPipe(int writeEnd)
+// only; the bytes written, or 0 when it cannot.
+std::size_t fillPipe(int writeEnd)
 {
     const int flags = fcntl(writeEnd, F_GETFL);
     if (flags < 0 || fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK) != 0)
-        return false;
+        return 0;
     // Whole pages while they fit, then byte by byte into the last one.
     const std::string block(4096, 'x');
-    while (write(writeEnd, block.data(), block.size()) > 0) {
-    }
-    while (write(writeEnd, block.data(), 1) == 1) {
+    std::size_t filled = 0;
+    for (ssize_t written; (written = write(writeEnd, block.data(), block.size())) > 0;)
+        filled += std::size_t(written);
+    for (; write(writeEnd, block.data(), 1) == 1; ++filled) {
     }
     const bool full = errno == EAGAIN;
-    return fcntl(writeEnd, F_SETFL, flags) == 0 && full;
+    return fcntl(writeEnd, F_SETFL, flags) == 0 && full ? filled : 0;
 }
 
 const char* const prompt = "\n PRESS 'a' TO START ANIMATION \n";
@@ -111,8 +112,10 @@ TEST(StartupStreams, ClosedStreamsGetDevNullAndOpenOnesStayAsTheyWere)
 TEST(StartupStreams, AFullPipeDoesNotHoldUpTheCallerAndGetsThePromptOnceRead)
 {
     const int result = inChild([] {
+        alarm(120);  // whatever happens, the child ends
         int ends[2];
-        if (pipe(ends) != 0 || !fillPipe(ends[1]) || dup2(ends[1], STDOUT_FILENO) < 0)
+        std::size_t filled = 0;
+        if (pipe(ends) != 0 || (filled = fillPipe(ends[1])) == 0 || dup2(ends[1], STDOUT_FILENO) < 0)
             return 10;
         close(ends[1]);
         const int flags = fcntl(STDOUT_FILENO, F_GETFL);
@@ -120,13 +123,13 @@ TEST(StartupStreams, AFullPipeDoesNotHoldUpTheCallerAndGetsThePromptOnceRead)
             return 11;  // finished: the pipe was not full
         if (fcntl(STDOUT_FILENO, F_GETFL) != flags)
             return 12;
-        close(STDOUT_FILENO);  // the writer has its own reference to the pipe
+        // Read: the filler, then the prompt, once the writer gets to it.
+        const std::size_t expected = filled + std::string(prompt).size();
         std::string read;
         char buffer[65536];
-        for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        for (ssize_t got; read.size() < expected && (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
             read.append(buffer, std::size_t(got));
-        const std::size_t filler = read.find_first_not_of('x');
-        return filler != std::string::npos && filler >= 4096 && read.substr(filler) == prompt ? 0 : 13;
+        return read == std::string(filled, 'x') + prompt ? 0 : 13;
     });
     EXPECT_EQ(result, 0) << "10: no full pipe; 11: the call waited for the write; 12: flags "
                             "changed; 13: not the filler and then the prompt";
