@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,21 +15,9 @@
 #include <string>
 
 #include "app/startupStreams.h"
+#include "inChild.h"
 
 namespace {
-
-template <class Check>
-int inChild(Check check)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(check());
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return 99;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
 
 std::string linkOf(int fd)
 {
