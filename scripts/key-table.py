@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the viewer's key table from src/input/keyTable.txt into the three
-places that show it: the README's table, the manual page's KEYS section and
-the web page's key buttons. Each of them holds the generated text between a
-start and an end marker; everything around the markers is left as it is.
+"""Writes the viewer's key table from src/input/keyTable.txt into the places
+that show or use it: the README's table, the manual page's KEYS section, the
+web page's key buttons and the list of the viewer's keys in
+src/input/viewerKeys.h (by which the tools tell a key that does nothing).
+Each of them holds the generated text between a start and an end marker;
+everything around the markers is left as it is.
 
   scripts/key-table.py          rewrite the generated parts
   scripts/key-table.py --check  rewrite nothing: exit status 1 and the names
@@ -14,6 +16,7 @@ import html
 import pathlib
 import re
 import sys
+import textwrap
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCE = 'src/input/keyTable.txt'
@@ -149,6 +152,27 @@ def page_rows(groups):
     return lines
 
 
+# --- The viewer's keys (C++) --------------------------------------------------------------
+
+def character_literal(key):
+    code = 27 if key == 'Escape' else ord(key)
+    if 32 < code < 127 and key not in ("'", '\\'):
+        return f"'{key}'"
+    return str(code)
+
+
+def viewer_keys(groups):
+    keys = [key for _, rows in groups for row in rows for key in all_keys(row)]
+    characters = [character_literal(key) for key in keys if key not in SPECIAL_KEYS]
+    specials = [str(SPECIAL_KEYS[key][0]) for key in keys if key in SPECIAL_KEYS]
+    def array(declaration, values):
+        lines = textwrap.wrap(', '.join(values) + '};', 88, initial_indent='    ',
+                              subsequent_indent='    ', break_on_hyphens=False)
+        return [declaration + ' = {'] + lines
+    return (array('constexpr unsigned char viewerCharacterKeys[]', characters) +
+            array('constexpr int viewerSpecialKeys[]', specials))
+
+
 # --- Between the markers -------------------------------------------------------------
 
 TARGETS = [
@@ -158,6 +182,8 @@ TARGETS = [
      '.\\" end of key table', man_section),
     ('web/page/index.html', '<!-- key rows: made by scripts/key-table.py from src/input/keyTable.txt -->',
      '<!-- end of key rows -->', page_rows),
+    ('src/input/viewerKeys.h', '// key list: made by scripts/key-table.py from src/input/keyTable.txt',
+     '// end of key list', viewer_keys),
 ]
 
 

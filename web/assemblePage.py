@@ -17,6 +17,8 @@ import os
 import re
 import sys
 
+import pageFiles
+
 
 def read(path, mode='r'):
     with open(path, mode, **({} if 'b' in mode else {'encoding': 'utf-8'})) as f:
@@ -49,18 +51,21 @@ def main():
     if len(sys.argv) not in (3, 4):
         sys.exit(__doc__.strip().splitlines()[-1])
     page_dir, out_dir = sys.argv[1], sys.argv[2]
-    html = read(os.path.join(page_dir, 'index.html'))
-    script = read(os.path.join(page_dir, 'page.js'))
-    style = read(os.path.join(page_dir, 'page.css'))
+    html = read(os.path.join(page_dir, pageFiles.PAGE))
+    script = read(os.path.join(page_dir, pageFiles.SCRIPT))
+    style = read(os.path.join(page_dir, pageFiles.STYLE))
     icon = base64.b64encode(read(os.path.join(page_dir, 'icon.png'), 'rb')).decode('ascii')
 
     html = replace_once(html, 'href="icon.png"', f'href="data:image/png;base64,{icon}"', 'the icon')
     os.makedirs(out_dir, exist_ok=True)
-    write(os.path.join(out_dir, 'index.html'), html)
-    write(os.path.join(out_dir, 'page.js'), script)
-    write(os.path.join(out_dir, 'page.css'), style)
+    write(os.path.join(out_dir, pageFiles.PAGE), html)
+    write(os.path.join(out_dir, pageFiles.SCRIPT), script)
+    write(os.path.join(out_dir, pageFiles.STYLE), style)
     if len(sys.argv) == 3:
         return
+    if os.path.basename(sys.argv[3]) != pageFiles.MODULE:
+        sys.exit(f'assemblePage.py: the module is {os.path.basename(sys.argv[3])}, '
+                 f'not {pageFiles.MODULE} as web/pageFiles.py names it')
 
     module = read(sys.argv[3])
     one_file = replace_once(html, '<link rel="stylesheet" href="page.css">',
@@ -72,7 +77,7 @@ def main():
         inline_safe(module, 'the module', '</script') + '</script>\n<script>\n' +
         inline_safe(script, 'page.js', '</script') + '</script>',
         'the script')
-    path = os.path.join(out_dir, 'zorvel-peel.html')
+    path = os.path.join(out_dir, pageFiles.ONE_FILE_PAGE)
     write(path, one_file)
     print(f'{path}: {len(one_file.encode("utf-8")):,} bytes, the whole page in one file')
 

@@ -1,44 +1,172 @@
 #!/usr/bin/env python3
-"""Serves a folder on 127.0.0.1 with Python's static file server, on the port
-asked for or, when that one is taken, the next free one after it; prints the
-address it really serves once the port is its own. Ctrl-C stops it.
+"""Serves the browser page of a web build folder on 127.0.0.1: its own files
+(web/pageFiles.py names them) and nothing else of the folder, no listings,
+404 for any other path; each file sent with "Cache-Control: no-cache", so
+that a browser asks again after a rebuild. On the port asked for or, when
+that one is taken, the next free one after it; port 0 takes any free port.
+Prints the address it really serves once the port is its own. Ctrl-C stops it.
+
+One thread serves every connection. A connection has a few seconds to send
+its request and to take each part of the answer, and no more than a few
+hundred are kept: past that, the one that has waited longest for its request
+is closed to make room, so that connections left idle cannot keep the page
+from anyone.
 
 Usage: serveWeb.py PORT FOLDER
+       serveWeb.py --check-port PORT   (only check PORT, as scripts/run-web.sh
+                                        does before it builds)
 """
+import asyncio
+import collections
 import errno
-import functools
-import http.server
+import os
+import pathlib
+import signal
+import socket
 import sys
 
-TRIES = 100
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / 'web'))
+import pageFiles  # noqa: E402  (found through the line above)
+
+USAGE = 'usage: serveWeb.py PORT FOLDER'
+TRIES = 100                 # ports tried from the one asked for
+IDLE_SECONDS = 5            # to send the request's head; to take each part of the answer
+MOST_HEAD_BYTES = 8192      # of the request line and headers
+MOST_CONNECTIONS = 256
+CHUNK = 1 << 16
 
 
-def main():
-    if len(sys.argv) != 3 or not sys.argv[1].isdigit():
-        sys.exit(__doc__.strip().splitlines()[-1])
-    asked, folder = int(sys.argv[1]), sys.argv[2]
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-    for port in range(asked, min(asked + TRIES, 65536)):
+def refuse(message):
+    print(f'serveWeb.py: {message}', file=sys.stderr)
+    sys.exit(2)
+
+
+def port_of(text):
+    """The port text names: plain ASCII digits from 0 to 65535, or refused."""
+    if not (text.isascii() and text.isdigit()) or len(text) > 5 or int(text) > 65535:
+        refuse(f'the port must be a number from 0 to 65535, not {text!r}')
+    return int(text)
+
+
+def listening_socket(asked):
+    """A socket listening on 127.0.0.1, at the port asked for or the next
+    free one."""
+    ports = [0] if asked == 0 else range(asked, min(asked + TRIES, 65536))
+    for port in ports:
+        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         try:
-            server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
-            break
+            server.bind(('127.0.0.1', port))
+            server.listen(128)
+            return server
         except OSError as error:
+            server.close()
             if error.errno != errno.EADDRINUSE:
-                sys.exit(f'serveWeb.py: cannot serve on 127.0.0.1:{port}: {error.strerror}')
-    else:
-        sys.exit(f'serveWeb.py: ports {asked} to {port} on 127.0.0.1 are all taken')
-    if port != asked:
+                refuse(f'cannot serve on 127.0.0.1:{port}: {error.strerror}')
+    refuse(f'ports {asked} to {ports[-1]} on 127.0.0.1 are all taken')
+
+
+def response_head(status, reason, content_type, length, extra=()):
+    lines = [f'HTTP/1.1 {status} {reason}', f'Content-Type: {content_type}',
+             f'Content-Length: {length}', 'Cache-Control: no-cache',
+             'X-Content-Type-Options: nosniff', 'Connection: close', *extra]
+    return ('\r\n'.join(lines) + '\r\n\r\n').encode('ascii')
+
+
+Answer = collections.namedtuple('Answer', 'status reason content_type body extra')
+
+
+def answer(folder, method, target):
+    """The answer to a request for target: one of the page's files, or an
+    error."""
+    if method not in ('GET', 'HEAD'):
+        return Answer(405, 'Method Not Allowed', 'text/plain; charset=utf-8',
+                      b'405 Method Not Allowed\n', ('Allow: GET, HEAD',))
+    path = target.split('?', 1)[0]
+    name = pageFiles.PAGE if path == '/' else path[1:]
+    if path.startswith('/') and name in pageFiles.SERVED:
+        try:
+            body = (pathlib.Path(folder) / name).read_bytes()
+            return Answer(200, 'OK', pageFiles.SERVED[name], body, ())
+        except OSError:
+            pass
+    return Answer(404, 'Not Found', 'text/plain; charset=utf-8', b'404 Not Found\n', ())
+
+
+class Server:
+    def __init__(self, folder):
+        self.folder = folder
+        # The connections still sending their request head, oldest first.
+        self.waiting = collections.OrderedDict()
+        self.open = 0
+
+    async def serve(self, reader, writer):
+        task = asyncio.current_task()
+        if self.open >= MOST_CONNECTIONS:
+            if not self.waiting:
+                writer.close()
+                return
+            oldest, _ = self.waiting.popitem(last=False)
+            oldest.cancel()
+        self.open += 1
+        self.waiting[task] = None
+        try:
+            head = await asyncio.wait_for(reader.readuntil(b'\r\n\r\n'), IDLE_SECONDS)
+            self.waiting.pop(task, None)
+            request_line = head.split(b'\r\n', 1)[0].decode('latin-1')
+            words = request_line.split(' ')
+            if len(words) == 3 and words[2].startswith('HTTP/'):
+                reply = answer(self.folder, words[0], words[1])
+            else:
+                reply = Answer(400, 'Bad Request', 'text/plain; charset=utf-8', b'400 Bad Request\n', ())
+            writer.write(response_head(reply.status, reply.reason, reply.content_type, len(reply.body),
+                                       reply.extra))
+            body = reply.body if words[0] != 'HEAD' else b''
+            for start in range(0, len(body), CHUNK):
+                writer.write(body[start:start + CHUNK])
+                await asyncio.wait_for(writer.drain(), IDLE_SECONDS)
+            await asyncio.wait_for(writer.drain(), IDLE_SECONDS)
+            print(f'127.0.0.1 {request_line!r} {reply.status}', file=sys.stderr, flush=True)
+        except (asyncio.TimeoutError, asyncio.IncompleteReadError, asyncio.LimitOverrunError,
+                asyncio.CancelledError, ConnectionError, ValueError):
+            pass
+        finally:
+            self.waiting.pop(task, None)
+            self.open -= 1
+            writer.close()
+
+
+async def run(listener, folder):
+    server = Server(folder)
+    service = await asyncio.start_server(server.serve, sock=listener, limit=MOST_HEAD_BYTES)
+    async with service:
+        await service.serve_forever()
+
+
+def main(arguments):
+    if len(arguments) == 2 and arguments[0] == '--check-port':
+        port_of(arguments[1])
+        return
+    if len(arguments) != 2:
+        refuse(USAGE)
+    asked, folder = port_of(arguments[0]), arguments[1]
+    if not os.path.isdir(folder):
+        refuse(f'no folder {folder!r} to serve: build the page into it first (scripts/build-web.sh)')
+    if not os.path.isfile(os.path.join(folder, pageFiles.PAGE)):
+        refuse(f'{folder!r} holds no page ({pageFiles.PAGE}): build it first (scripts/build-web.sh)')
+    listener = listening_socket(asked)
+    port = listener.getsockname()[1]
+    if asked not in (0, port):
         print(f'Port {asked} is taken; serving on {port} instead.')
     print(f'Open http://127.0.0.1:{port}/ in a browser with WebGL 2; Ctrl-C stops the server.')
     print(f'A view can be opened by its keys, e.g. http://127.0.0.1:{port}/#keys=u*8%20%3CDown%3E*20%20s*6')
-    print(f'{folder}/zorvel-peel.html is the same page in one file: it opens from the disk, no server needed.',
-          flush=True)
-    with server:
-        try:
-            server.serve_forever()
-        except KeyboardInterrupt:
-            pass
+    print(f'{folder}/{pageFiles.ONE_FILE_PAGE} is the same page in one file: it opens from the disk, '
+          'no server needed.', flush=True)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    try:
+        asyncio.run(run(listener, folder))
+    except KeyboardInterrupt:
+        pass
 
 
 if __name__ == '__main__':
-    main()
+    main(sys.argv[1:])

@@ -4,11 +4,11 @@
 #include <GL/glut.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include "memory/heapTuning.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
+#include "app/startupStreams.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
 #include "mesh/peelMesh.h"
@@ -17,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any file is opened, so that none takes a standard stream's number.
+    openClosedStandardStreams();
     keepFreedHeapMemory();
     // The prompt is all that goes to standard output; if whoever reads it has
     // gone, the prompt is lost and the window stays, as with a closed output.
@@ -37,8 +39,10 @@ int main(int argc, char** argv)
     glutDisplayFunc(display);
 
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    std::printf("\n PRESS 'a' TO START ANIMATION \n");
-    std::fflush(stdout);  // shown at once also when the output goes to a pipe
+    // Shown at once, also when the output goes to a pipe; a pipe that is full
+    // gets it once it is read, while the window goes on. A tenth of a second
+    // is far more than any stream that takes it at once needs.
+    writeWithoutHoldingUp("\n PRESS 'a' TO START ANIMATION \n", 100);
     glutMainLoop();
     return 0;
 }

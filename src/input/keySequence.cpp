@@ -2,7 +2,9 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "app/sceneState.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
+#include "input/viewerKeys.h"
 #include "mesh/peelMesh.h"
 
 namespace {
@@ -27,9 +30,21 @@ constexpr KeyName keyNames[] = {
 
 }  // namespace
 
-bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std::string& error)
+namespace {
+
+// A key as written in the text: text[start, end) names it, and it is
+// pressed count times (the "*N" after it, if any, ends at countEnd).
+struct WrittenKey {
+    KeyPress key;
+    long count;
+    std::size_t start, end, countEnd;
+};
+
+// The keys of text as written, with the same errors and limits as
+// parseKeySequence.
+bool parseWrittenKeys(const std::string& text, std::vector<WrittenKey>& written, std::string& error)
 {
-    keys.clear();
+    written.clear();
     if (text.size() > static_cast<std::size_t>(maxSequenceLength)) {
         error = "the sequence is " + std::to_string(text.size()) + " characters long; at most " +
                 std::to_string(maxSequenceLength) + " are accepted";
@@ -43,6 +58,7 @@ bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std:
             ++i;
             continue;
         }
+        const std::size_t start = i;
         KeyPress key{false, c};
         if (c == '<') {
             const std::size_t close = text.find('>', i);
@@ -72,16 +88,17 @@ bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std:
         } else {
             ++i;
         }
+        const std::size_t end = i;
 
         long count = 1;
         if (i < text.size() && text[i] == '*') {
-            const std::size_t start = ++i;
+            const std::size_t countStart = ++i;
             count = 0;
             while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) &&
                    count <= maxRepeatCount)
                 count = count * 10 + (text[i++] - '0');
-            if (i == start || count < 1 || count > maxRepeatCount) {
-                error = "repeat count at position " + std::to_string(start) + " must be 1 to " +
+            if (i == countStart || count < 1 || count > maxRepeatCount) {
+                error = "repeat count at position " + std::to_string(countStart) + " must be 1 to " +
                         std::to_string(maxRepeatCount);
                 return false;
             }
@@ -92,9 +109,75 @@ bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std:
             return false;
         }
         presses += count;
-        keys.insert(keys.end(), static_cast<std::size_t>(count), key);
+        written.push_back({key, count, start, end, i});
     }
     return true;
+}
+
+// "; did you mean u*16?" for a digit key k among digits written straight
+// after a key, as a count without its '*' would be ("u16"); else "".
+std::string countHint(const std::string& text, const std::vector<WrittenKey>& written, std::size_t k)
+{
+    // A digit alone, with no count of its own; keys j and j + 1 with
+    // nothing between them.
+    const auto bareDigit = [&](std::size_t j) {
+        return written[j].countEnd == written[j].start + 1 &&
+               std::isdigit(static_cast<unsigned char>(text[written[j].start]));
+    };
+    const auto adjacent = [&](std::size_t j) { return written[j].countEnd == written[j + 1].start; };
+    if (!bareDigit(k))
+        return "";
+    std::size_t first = k, last = k;
+    while (first > 0 && adjacent(first - 1) && bareDigit(first - 1))
+        --first;
+    while (last + 1 < written.size() && adjacent(last) && bareDigit(last + 1))
+        ++last;
+    if (first == 0 || !adjacent(first - 1))
+        return "";
+    const WrittenKey& key = written[first - 1];
+    return "; did you mean " + text.substr(key.start, key.countEnd - key.start) + "*" +
+           text.substr(written[first].start, written[last].countEnd - written[first].start) + "?";
+}
+
+}  // namespace
+
+bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std::string& error)
+{
+    keys.clear();
+    std::vector<WrittenKey> written;
+    if (!parseWrittenKeys(text, written, error))
+        return false;
+    for (const WrittenKey& w : written)
+        keys.insert(keys.end(), static_cast<std::size_t>(w.count), w.key);
+    return true;
+}
+
+bool isViewerKey(const KeyPress& key)
+{
+    if (key.special)
+        return std::find(std::begin(viewerSpecialKeys), std::end(viewerSpecialKeys), key.code) !=
+               std::end(viewerSpecialKeys);
+    return std::find(std::begin(viewerCharacterKeys), std::end(viewerCharacterKeys), key.code) !=
+           std::end(viewerCharacterKeys);
+}
+
+std::vector<std::string> keysThatDoNothing(const std::string& text)
+{
+    std::vector<std::string> warnings;
+    std::vector<WrittenKey> written;
+    std::string error;
+    if (!parseWrittenKeys(text, written, error))
+        return warnings;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const WrittenKey& w = written[k];
+        if (isViewerKey(w.key))
+            continue;
+        const std::string name = text.substr(w.start, w.end - w.start);
+        std::string warning = (name.size() == 1 ? "'" + name + "'" : name) + " is no key of the viewer";
+        warning += countHint(text, written, k);
+        warnings.push_back(warning);
+    }
+    return warnings;
 }
 
 namespace {

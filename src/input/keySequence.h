@@ -42,6 +42,17 @@ constexpr std::int64_t maxReplayEntries = 200000000;
 // Repeats are counted against the limit before they are expanded.
 bool parseKeySequence(const std::string& text, std::vector<KeyPress>& keys, std::string& error);
 
+// Whether the viewer answers the key in any state: a key of its key table
+// (input/viewerKeys.h). Any other key does nothing at all.
+bool isViewerKey(const KeyPress& key);
+
+// A warning for each key written in text (a repeated key once) that is no
+// key of the viewer: "'6' is no key of the viewer", with a hint when it is a
+// digit among digits written straight after a key, as a count without its
+// '*' would be: "'6' is no key of the viewer; did you mean u*16?" (for
+// "u16", which presses u, 1 and 6). None for a text that does not parse.
+std::vector<std::string> keysThatDoNothing(const std::string& text);
+
 // Writes keys back in the same syntax, runs of one key folded into "KEY*N"
 // (split where a run exceeds the largest count the parser accepts) and the
 // groups separated by single spaces: parsing the result gives the keys back.

@@ -1,6 +1,7 @@
 // processMemoryRoom on Linux: the process's limits from getrlimit, its
-// mappings from /proc/self/statm, the system's memory from sysinfo and, when
-// that is not enough to tell, /proc/meminfo.
+// mappings from /proc/self/statm, its memory cgroups' limits and usage
+// (memory/cgroupMemory.h), the system's memory from sysinfo and, when that is
+// not enough to tell, /proc/meminfo.
 #include "memory/processMemory.h"
 
 #include <sys/resource.h>
@@ -11,7 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "memory/cgroupMemory.h"
 
 namespace {
 
@@ -68,6 +75,23 @@ std::int64_t readAvailableBytes()
     return bytes;
 }
 
+std::string fileText(const char* path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The process's memory cgroups' files, found and opened once: a process
+// stays in the cgroup it was started in unless something moves it.
+const CgroupMemoryFiles& ownCgroupFiles()
+{
+    static const CgroupMemoryFiles files = openCgroupMemoryFiles(
+        memoryCgroupFolders(fileText("/proc/self/mountinfo"), fileText("/proc/self/cgroup")));
+    return files;
+}
+
 }  // namespace
 
 std::int64_t processMemoryRoom(std::int64_t wanted)
@@ -85,6 +109,8 @@ std::int64_t processMemoryRoom(std::int64_t wanted)
                 room = std::min(room, std::max<std::int64_t>(0, dataLimit - data));
         }
     }
+
+    room = std::min(room, cgroupMemoryRoom(ownCgroupFiles()));
 
     struct sysinfo info {};
     if (sysinfo(&info) != 0)

@@ -122,6 +122,13 @@ e2e_start_viewer() {
     VIEWER_ERR="$E2E_DIR/viewer.stderr"
     "$E2E_BIN" >"$VIEWER_OUT" 2>"$VIEWER_ERR" &
     VIEWER_PID=$!
+    e2e_await_viewer
+}
+
+# For a viewer started otherwise (VIEWER_PID set; its standard error in
+# VIEWER_ERR, or VIEWER_ERR=/dev/null): find its window and wait until a
+# first frame shows something.
+e2e_await_viewer() {
     VIEWER_WIN=""
     local i=0 n
     while [ -z "$VIEWER_WIN" ]; do

@@ -516,3 +516,31 @@ TEST(KeySequenceTest, ReplayRefusesMoreWorkThanItsLimit)
     EXPECT_EQ(countGlCalls("glutSwapBuffers"), 53u);
     EXPECT_EQ(1000000 / 18228, 54);  // 1 build + 53 frames fit, the 54th does not
 }
+
+// Keys that no state of the viewer answers are named, each as written (a
+// repeat once); a digit written straight after a key, as a count without its
+// '*', gets the count it may have meant.
+TEST(KeySequenceTest, KeysThatDoNothingAreNamedWithAHintForAForgottenStar)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"u*16 <Down>*20 s*6 p 012 l", {}},
+        {"u16", {"'6' is no key of the viewer; did you mean u*16?"}},
+        {"u10", {}},  // u, 1 and 0: keys all three
+        {"a7 m", {"'7' is no key of the viewer; did you mean a*7?"}},
+        {"<Up>35",
+         {"'3' is no key of the viewer; did you mean <Up>*35?",
+          "'5' is no key of the viewer; did you mean <Up>*35?"}},
+        {"u 6", {"'6' is no key of the viewer"}},
+        {"6u", {"'6' is no key of the viewer"}},
+        {"u16*3", {"'6' is no key of the viewer"}},
+        {"j*40 kK", {"'j' is no key of the viewer", "'k' is no key of the viewer",
+                     "'K' is no key of the viewer"}},
+        {"<Space>!", {"<Space> is no key of the viewer", "'!' is no key of the viewer"}},
+        {"u*", {}},  // no keys at all: the parser's error says why
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keysThatDoNothing(c.text), c.warnings) << c.text;
+}

@@ -6,6 +6,9 @@
 // what its row names. The summary at the top of keyboard.cpp names the same
 // character keys.
 //
+// The list of the viewer's keys by which the tools warn of a key that does
+// nothing is held to the same table.
+//
 // A key does something when it changes a setting, records a GL or GLUT call
 // or rebuilds the mesh. A rebuild is seen by a marker planted in a grid: any
 // build replaces every grid entry.
@@ -23,6 +26,7 @@
 
 #include "app/sceneState.h"
 #include "glRecorder.h"
+#include "input/keySequence.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
 #include "mesh/peelMesh.h"
@@ -275,6 +279,16 @@ TEST_F(DocumentedKeys, ExactlyTheListedKeysDoAnythingAndChangeWhatTheirRowNames)
                 << "the row of " << ::testing::PrintToString(row.keys) << " names " << name
                 << ", which none of its keys changed";
     }
+}
+
+// The list by which the tools tell a key that does nothing
+// (input/viewerKeys.h, written from the table): exactly the table's keys.
+TEST_F(DocumentedKeys, TheListOfTheViewersKeysIsTheTable)
+{
+    std::vector<Key> keys = everyKeyButEscape();
+    keys.push_back({false, kEscape});
+    for (const Key& key : keys)
+        EXPECT_EQ(isViewerKey(KeyPress{key.special, key.code}), rowOf_.count(key) == 1) << describe(key);
 }
 
 using DocumentedKeysDeathTest = DocumentedKeys;

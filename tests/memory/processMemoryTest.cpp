@@ -20,6 +20,7 @@
 
 #include "memory/processMemory.h"
 #include "glRecorder.h"
+#include "inChild.h"
 #include "input/keyboard.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
@@ -50,21 +51,6 @@ std::int64_t procField(const char* file, const std::string& name)
             break;
         }
     return kb < 0 ? -1 : std::int64_t(kb) * 1024;
-}
-
-// Runs check in a child process; the child's exit code is its result (0: all
-// well). Returns it, or 100 + the signal that ended the child.
-template <class Check>
-int inChild(Check check)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(check());
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return 99;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
 #if !defined(ZORVEL_UNDER_ASAN)

@@ -30,11 +30,12 @@ esac
 umask 022
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-output-targets.XXXXXX") || fail "no work directory"
 D=$work/case
-mounted=""
+mounted=()
 reader=""
 cleanup() {
+    local at
     [ -z "$reader" ] || kill "$reader" 2>/dev/null
-    [ -z "$mounted" ] || umount "$mounted" 2>/dev/null
+    for at in "${mounted[@]}"; do umount "$at" 2>/dev/null; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -247,10 +248,61 @@ else
     skip "a device node in the folder: mknod is not allowed here"
 fi
 
+# A file with other hard links is written in place, as ">" writes it: every
+# name shows the new contents.
+hard_linked() {
+    echo "an earlier file" >"$D/out" && chmod 640 "$D/out" && ln "$D/out" "$D/other" &&
+        stat -c %i "$D/out" >"$work/inode"
+}
+NOTE="'out' was written in place, not replaced atomically: it has other hard links, which are to show the new contents too"
+row "a file with another hard link" out 0 "" hard_linked
+is_file "$D/out" 640
+is_file "$D/other" 640
+same_inode "$D/out" "$(cat "$work/inode")"
+same_inode "$D/other" "$(cat "$work/inode")"
+left_in "$D" other out
+done_row "written in place, both names show it, with the note"
+NOTE=""
+
+# Written in place, a file is set aside before it is touched, so that a
+# write that fails halfway can be undone. Where it cannot be set aside, the
+# run fails with the reason and the file stays as it was, byte for byte:
+# here an earlier file of 4 MiB, two hard links to it, a scratch folder too
+# small for it (though not for the new contents) or a file-size limit below
+# it. (The scratch folder is a small tmpfs: root only.)
+big_linked() {
+    head -c 4194304 /dev/urandom >"$D/out" && ln "$D/out" "$D/other" && cp "$D/out" "$work/earlier"
+}
+unchanged_earlier() {
+    cmp -s "$work/earlier" "$D/out" && cmp -s "$work/earlier" "$D/other" ||
+        fail "$ROW: the earlier file was changed"
+    same_inode "$D/other" "$(stat -c %i "$D/out")"
+}
+RUN_AS=(bash -c 'ulimit -f 2048 && exec "$0" "$@"')
+row "an earlier file that a file-size limit keeps from being set aside" out 1 "cannot write 'out': File too large" big_linked
+unchanged_earlier
+left_in "$D" other out
+done_row "refused, unchanged"
+# The scratch folder takes the new contents with 64 KiB to spare, and anyone
+# may use it.
+mkdir "$work/scratch"
+if mount -t tmpfs -o size=$(($(stat -c %s "$REF") + 65536)),mode=1777 tmpfs "$work/scratch" 2>/dev/null; then
+    mounted+=("$work/scratch")
+    RUN_AS=(env TMPDIR="$work/scratch")
+    row "an earlier file too large for the scratch folder" out 1 "cannot write 'out': No space left on device" big_linked
+    unchanged_earlier
+    left_in "$D" other out
+    left_in "$work/scratch"
+    done_row "refused, unchanged"
+else
+    skip "an earlier file too large for the scratch folder: cannot mount a small tmpfs here (needs the right to mount)"
+fi
+RUN_AS=()
+
 # A file system that is full: a tmpfs of one page, filled up.
 mkdir "$work/full"
 if mount -t tmpfs -o size=4k tmpfs "$work/full" 2>/dev/null; then
-    mounted=$work/full
+    mounted+=("$work/full")
     filled() { cat /dev/zero >"$work/full/filler" 2>/dev/null; [ -s "$work/full/filler" ]; }
     row "a full file system" "$work/full/out" 1 "cannot write '$work/full/out': No space left on device" filled
     left_in "$work/full" filler
@@ -361,6 +413,27 @@ if [ "${#RUN_AS[@]}" -gt 0 ] && "${RUN_AS[@]}" "$TOOL_RUN" --help >/dev/null 2>&
     left_in "$D" out
     chmod 755 "$D"
     done_row "written in place, with the note"
+    NOTE=""
+
+    # The same, the earlier file too large for a scratch folder that still
+    # takes the new contents: refused, and the file as it was.
+    big_locked() {
+        head -c 4194304 /dev/urandom >"$D/out" && cp "$D/out" "$work/earlier" &&
+            chown -R nobody:nogroup "$D" && chmod 555 "$D"
+    }
+    if mountpoint -q "$work/scratch"; then
+        RUN_AS+=(TMPDIR="$work/scratch")
+        row "a large file in a folder of mode 0555, too large for the scratch folder" out 1 \
+            "cannot write 'out': No space left on device" big_locked
+        cmp -s "$work/earlier" "$D/out" || fail "$ROW: the earlier file was changed"
+        left_in "$D" out
+        left_in "$work/scratch"
+        chmod 755 "$D"
+        done_row "refused, unchanged"
+        unset 'RUN_AS[-1]'
+    else
+        skip "a large file in a folder of mode 0555: cannot mount a small tmpfs here (needs the right to mount)"
+    fi
 
     sticky_folder() {
         echo "an earlier file" >"$D/out" && chmod 666 "$D/out" && chmod 1777 "$D" &&

@@ -12,8 +12,12 @@
 //     (its access control list among them), is renamed over it once
 //     complete. Where that cannot be done (a folder this user may not write
 //     or whose sticky bit forbids it, an owner or attribute this user may
-//     not give a new file) the contents are copied into the file itself at
-//     commit, and a note says it was not replaced atomically;
+//     not give a new file), or must not (a file with other hard links, whose
+//     every name is to show the new contents, as with ">"), the contents are
+//     copied into the file itself at commit, and a note says it was not
+//     replaced atomically. What the file held is copied aside first, to the
+//     scratch folder (TMPDIR, or /tmp); where that copy cannot be made, the
+//     file is left exactly as it was and the commit fails with the reason;
 //   - a symbolic link: followed, and its final target written as above (a
 //     dangling link creates its target);
 //   - "-", /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N: the stream

@@ -50,17 +50,24 @@ bool replaceFile(PendingFile* file, int& reason)
     return false;
 }
 
-// Copies the new contents into the existing file, a copy of what it held
-// set aside first.
+// Copies the new contents into the existing file, once a copy of what it
+// holds is set aside in a scratch file: a write that fails halfway can then
+// be undone. Where that copy cannot be made (no room for it, a file this
+// user may write but not read, no descriptor left), the file is not touched
+// and the reason is the copy's.
 bool copyIntoPlace(PendingFile* file, int& reason)
 {
     int previous = keepPrevious(file->finalPath);
-    if (previous >= 0) {
-        int scratchReason = 0;
-        file->previousFd = openScratch(scratchReason);
-        if (file->previousFd >= 0 && !copyContents(previous, file->previousFd, scratchReason))
-            closeHeld(file->previousFd);
-        closeHeld(previous);
+    if (previous < 0) {
+        reason = errno;
+        return false;
+    }
+    file->previousFd = openScratch(reason);
+    const bool setAside = file->previousFd >= 0 && copyContents(previous, file->previousFd, reason);
+    closeHeld(previous);
+    if (!setAside) {
+        closeHeld(file->previousFd);
+        return false;
     }
     const int target = open(file->finalPath, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
     if (target < 0) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "outputPending.h"
 #include "outputStreams.h"
 
@@ -21,12 +23,16 @@ bool sameFile(const std::string& path, dev_t device, ino_t inode)
 
 int keepPrevious(const char* finalPath)
 {
-    if (heldDescriptors + 1 >= descriptorLimit)
+    if (heldDescriptors + 1 >= descriptorLimit) {
+        errno = EMFILE;
         return -1;
+    }
     const int fd = open(finalPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        // No longer the regular file it was when it was staged.
         close(fd);
+        errno = EINVAL;
         return -1;
     }
     if (fd >= 0)

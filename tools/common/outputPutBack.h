@@ -8,7 +8,8 @@
 namespace outputFiles {
 
 // The file at finalPath, open to be read later, even once another takes
-// its name; -1 when it cannot be read (then it cannot be put back).
+// its name; -1 with errno when it cannot be read (then it cannot be put
+// back).
 int keepPrevious(const char* finalPath);
 
 // Gives finalPath back what it held before this run, where it changed.

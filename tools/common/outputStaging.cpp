@@ -89,10 +89,12 @@ bool stickyFolderForbids(const std::string& finalPath, const struct stat& existi
            user != 0 && existing.st_uid != user && folder.st_uid != user;
 }
 
+// The note of a file written in place: why, and the system's reason where
+// there is one (0: none).
 std::string writtenInPlaceNote(const std::string& name, const std::string& why, int reason)
 {
-    return outputName(name) + " was written in place, not replaced atomically: " + why + ": " +
-           std::strerror(reason);
+    return outputName(name) + " was written in place, not replaced atomically: " + why +
+           (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string());
 }
 
 }  // namespace
@@ -145,6 +147,10 @@ bool stageFile(const std::string& name, const std::string& finalPath, const stru
         }
         if (stickyFolderForbids(finalPath, *existing))
             note = writtenInPlaceNote(name, "its folder is sticky and it is another user's", EPERM);
+        // A new file would take this name alone and leave the other names
+        // with the old contents; ">" writes through every name.
+        else if (existing->st_nlink > 1)
+            note = writtenInPlaceNote(name, "it has other hard links, which are to show the new contents too", 0);
     }
 
     PendingFile* file = nullptr;

@@ -1,7 +1,19 @@
 #include "toolReplay.h"
 
+#include <cstdio>
+
 #include "commandLine.h"
 #include "input/keyboard.h"
+
+bool readToolKeys(const char* program, const std::string& text, std::vector<KeyPress>& keys,
+                  std::string& error)
+{
+    if (!parseKeySequence(text, keys, error))
+        return false;
+    for (const std::string& warning : keysThatDoNothing(text))
+        std::fprintf(stderr, "%s: %s\n", program, warning.c_str());
+    return true;
+}
 
 int checkKeysUpFront(const std::vector<KeyPress>& keys, KeysWork& work, std::string& error)
 {

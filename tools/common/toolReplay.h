@@ -8,6 +8,13 @@
 
 #include "input/keySequence.h"
 
+// --keys SEQ read into keys: false with the parser's one-line message in
+// error (a usageFailure). Each key written that the viewer answers in no
+// state gets a warning line "PROGRAM: '6' is no key of the viewer; did you
+// mean u*16?" on standard error; the run goes on.
+bool readToolKeys(const char* program, const std::string& text, std::vector<KeyPress>& keys,
+                  std::string& error);
+
 // Before any mesh is built: a dry run over the keys (measureKeys), which
 // refuses a sequence past the mesh or the work limit at once, and gives the
 // work the keys will do. Returns 0, or usageFailure with the one-line

@@ -21,6 +21,7 @@
 #include "export/indexedSurfaces.h"
 #include "export/peelExport.h"
 #include "meshFiles.h"
+#include "objMaterialFile.h"
 #include "outputFile.h"
 #include "zorvelVersion.h"
 
@@ -177,6 +178,9 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
     // An interrupt must not leave the OBJ without the material file it names.
     placeNoOutputOnInterrupt();
     const std::string materials = materialPathFor(options.output);
+    // As checked before the work, again, now that the files are written.
+    if (checkObjMaterialFile(options.output, materials, error) != 0)
+        return false;
     const std::size_t slash = materials.rfind('/');
     const std::string materialsName = slash == std::string::npos ? materials : materials.substr(slash + 1);
     // The material file first, so that it is also put in place first: an OBJ
@@ -276,16 +280,11 @@ int main(int argc, char** argv)
         return fail(runFailure, error);
     if (!settleFormat(options, error))
         return fail(usageFailure, error);
-    if (options.format == Format::obj && !isStreamOutput(options.output)) {
-        const std::string materials = materialPathFor(options.output);
-        if (materials == options.output)
-            return fail(usageFailure, "the OBJ '" + options.output +
-                                          "' would be its own material file: give it another name");
-        if (!checkOutputTarget(materials, error))
-            return fail(runFailure, error);
-    }
+    if (options.format == Format::obj && !isStreamOutput(options.output))
+        if (const int status = checkObjMaterialFile(options.output, materialPathFor(options.output), error))
+            return fail(status, error);
     std::vector<KeyPress> keys;
-    if (!parseKeySequence(options.keys, keys, error))
+    if (!readToolKeys(programName, options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
     try {

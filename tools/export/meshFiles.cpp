@@ -1,5 +1,6 @@
 #include "meshFiles.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -230,7 +231,7 @@ std::string materialPathFor(const std::string& objPath)
     if (dot != std::string::npos)
         name.erase(dot);
     for (char& c : name)
-        if (c == ' ' || c == '\t')
+        if (c == ' ' || std::iscntrl(static_cast<unsigned char>(c)))
             c = '_';
     return objPath.substr(0, nameStart) + name + ".mtl";
 }

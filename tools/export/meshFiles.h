@@ -33,6 +33,7 @@ bool writePly(std::FILE* file, const IndexedPeel& peel);
 
 // The name of the material file for an OBJ written to objPath: beside it,
 // with the extension .mtl in place of the OBJ's (or added, when the name has
-// none). Spaces and tabs in the file's name become '_': "mtllib" reads a
-// list of names separated by white space.
+// none). Spaces and control characters (tab, newline, carriage return...)
+// in the file's name become '_': "mtllib" reads a list of names separated by
+// white space, on one line.
 std::string materialPathFor(const std::string& objPath);

@@ -280,7 +280,7 @@ int main(int argc, char** argv)
         return 0;
     }
     std::vector<KeyPress> keys;
-    if (!parseKeySequence(options.keys, keys, error))
+    if (!readToolKeys(programName, options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
     int status = 0;

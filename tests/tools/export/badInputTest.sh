@@ -130,6 +130,41 @@ if [ "$(id -u)" -ne 0 ]; then
     grep -qF "cannot write 'adir/mesh.obj': Permission denied" "$work/err" || fail "read-only directory: $(cat "$work/err")"
 fi
 
+# An OBJ and its material file that are one file, however named, and a
+# material file that could only be written in place (a FIFO would hold the
+# run up for good): refused before the work, with nothing written and the
+# folder as it was. Each case: STATUS FRAGMENT OUTPUT SETUP (run in an empty
+# folder).
+snapshot() {
+    (cd "$work/pair" && find . -mindepth 1 -printf '%P %y %l\n' | sort &&
+        find . -type f -exec md5sum {} + | sort)
+}
+pair_refused() {
+    local status=$1 fragment=$2 output=$3 setup=$4 got before
+    rm -rf "$work/pair" && mkdir "$work/pair" || fail "cannot make $work/pair"
+    (cd "$work/pair" && eval "$setup") || fail "$setup: setup failed"
+    before=$(snapshot)
+    (cd "$work/pair" && timeout 20 "$EXPORT" --keys u --output "$output" >"$work/out" 2>"$work/err")
+    got=$?
+    [ "$got" -eq "$status" ] || fail "$setup: exit status $got, expected $status (124: it hung); stderr: $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$setup: expected one line on stderr, got: $(cat "$work/err")"
+    grep -qF -- "zorvel-peel-export: $fragment" "$work/err" || fail "$setup: the message lacks '$fragment': $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$setup: wrote to stdout"
+    [ "$(snapshot)" = "$before" ] || fail "$setup: the folder changed: $(snapshot | tr '\n' ' ')"
+    echo "[badInputTest] ok: $setup; --output $output -> $status: $(cat "$work/err")" >&2
+}
+own="would be its own material file"
+pair_refused 2 "the OBJ 's.obj' $own 's.mtl'" s.obj 'ln -s s.mtl s.obj'
+pair_refused 2 "the OBJ 's.obj' $own 's.mtl'" s.obj 'echo earlier >s.mtl && ln -s s.mtl s.obj'
+pair_refused 2 "the OBJ 't.obj' $own 't.mtl'" t.obj 'ln -s t.obj t.mtl'
+pair_refused 2 "the OBJ 't.obj' $own 't.mtl'" t.obj 'echo earlier >t.obj && ln -s t.obj t.mtl'
+pair_refused 2 "the OBJ 'h.obj' $own 'h.mtl'" h.obj 'echo earlier >h.obj && ln h.obj h.mtl'
+pair_refused 2 "the OBJ 'in/l.obj' $own 'in/l.mtl'" in/l.obj 'mkdir real && ln -s real in && ln -s ../real/l.mtl real/l.obj'
+only="and a material file is written only as a regular file or a new name"
+pair_refused 1 "cannot write 'ff.mtl': it is a FIFO, $only" ff.obj 'mkfifo ff.mtl'
+pair_refused 1 "cannot write 'dn.mtl': it is a device, $only" dn.obj 'ln -s /dev/null dn.mtl'
+pair_refused 1 "cannot write 'so.mtl': it is a stream the program was given, $only" so.obj 'ln -s /dev/stdout so.mtl'
+
 # And a run that works replaces the earlier file and puts its material file
 # beside it, with nothing else left.
 fresh_dir
@@ -138,4 +173,14 @@ head -1 "$work/case/old.obj" | grep -q '^# Zorvel Peel mesh' || fail "old.obj wa
 grep -q '^newmtl outer_rind$' "$work/case/old.mtl" || fail "old.mtl was not written"
 left=$(cd "$work/case" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
 [ "$left" = "$(printf '%s\n' $fixtures old.mtl | sort)" ] || fail "a good run left: $(echo "$left" | tr '\n' ' ')"
+
+# Keys the viewer has no use for: a warning each before the usual report,
+# and the run goes on.
+fresh_dir
+(cd "$work/case" && "$EXPORT" --keys 'u16 j' --format ply --output w.ply 2>"$work/err") ||
+    fail "--keys 'u16 j': exit status $?: $(cat "$work/err")"
+head -2 "$work/err" | cmp -s - <(printf "%s\n" "zorvel-peel-export: '6' is no key of the viewer; did you mean u*16?" \
+    "zorvel-peel-export: 'j' is no key of the viewer") || fail "--keys 'u16 j': expected two warnings first, got: $(cat "$work/err")"
+sed -n 3p "$work/err" | grep -q "^zorvel-peel-export: wrote 'w.ply' (36 bands, 48 slices, 1 turn peeled)" ||
+    fail "--keys 'u16 j': no report of the mesh written: $(cat "$work/err")"
 echo "[badInputTest] all cases passed" >&2

@@ -233,8 +233,9 @@ TEST(ExportOptions, NameAndFormat)
 
 // The OBJ names its material file, which lies beside it, and each group its
 // material; the file holds the viewer's colours. Names with white space,
-// which "mtllib" would read as several names, get '_' in the material file's
-// name.
+// which "mtllib" would read as several names, or control characters, which
+// would break its line (a newline would start lines of the name's making),
+// get '_' in the material file's name.
 TEST(ExportMaterials, ObjNamesItsMaterialFileBesideIt)
 {
     const struct {
@@ -244,6 +245,9 @@ TEST(ExportMaterials, ObjNamesItsMaterialFileBesideIt)
         {"mesh.obj", "mesh.mtl"},
         {"sub/peel.v2.OBJ", "sub/peel.v2.mtl"},
         {"'sub/my peel.obj'", "sub/my_peel.mtl"},
+        {"'a\nf 1 2 3\n.obj'", "a_f_1_2_3_.mtl"},
+        {"'sub/c\rd.obj'", "sub/c_d.mtl"},
+        {"'tab\tand\x7f.obj'", "tab_and_.mtl"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;

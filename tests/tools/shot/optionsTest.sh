@@ -74,6 +74,18 @@ in_fresh_dir "$SHOT" --keys='u*8' --output=b.png || fail "--keys=u*8 failed"
 cmp -s "$work/a.png" "$work/case/b.png" || fail "--keys=u*8 --output=b.png differs from --keys u*8 --output a.png"
 ok "--keys=SEQ and --output=PATH"
 
+# --- Keys the viewer has no use for: a warning each, and the picture of the
+# keys without them ("u16" presses u, 1 and 6; 6 does nothing).
+in_fresh_dir "$SHOT" --keys 'u16 j' --size 40x30 --output w.png 2>"$work/err" ||
+    fail "--keys 'u16 j': exit status $?: $(cat "$work/err")"
+printf "%s\n" "zorvel-peel-shot: '6' is no key of the viewer; did you mean u*16?" \
+    "zorvel-peel-shot: 'j' is no key of the viewer" | cmp -s - "$work/err" ||
+    fail "--keys 'u16 j': expected two warnings, got: $(cat "$work/err")"
+mv "$work/case/w.png" "$work/w.png"
+in_fresh_dir "$SHOT" --keys 'u1' --size 40x30 --output u1.png || fail "--keys u1 failed"
+cmp -s "$work/w.png" "$work/case/u1.png" || fail "--keys 'u16 j' does not give the picture of --keys u1"
+ok "keys that do nothing: warned of, the run goes on"
+
 # --- --frames: one display per frame. With the animation on, frame N has
 # advanced the spin N times, as N presses of "s" do; without it the frames
 # are all alike. Numbers go before the extension.
