@@ -222,6 +222,27 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
                        [&](std::FILE* file) { return writeObj(file, mesh, materialsName); }, error);
 }
 
+// A file made in memory, staged to be put in place.
+bool stageBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
+{
+    return stageOutput(
+        path, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
+        error);
+}
+
+// The staged files put in place, with the notes of any written in place; or,
+// when staging or placing failed, none of them.
+bool placeOutputs(bool staged, std::string& error)
+{
+    if (!staged || !commitOutputs(error)) {
+        discardOutputs();
+        return false;
+    }
+    for (const std::string& note : takeOutputNotes())
+        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
+    return true;
+}
+
 // The closed solids of the mesh built, as STL or 3MF.
 int exportSolid(const ExportOptions& options)
 {
@@ -234,16 +255,8 @@ int exportSolid(const ExportOptions& options)
         options.format == Format::stl ? encodeStl(solid, description) : encode3mf(solid, description);
     if (bytes.empty())
         return fail(runFailure, "the 3MF file would be larger than 4 GiB");
-    const bool staged = stageOutput(
-        options.output,
-        [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
-        error);
-    if (!staged || !commitOutputs(error)) {
-        discardOutputs();
+    if (!placeOutputs(stageBytes(options.output, bytes, error), error))
         return fail(runFailure, error);
-    }
-    for (const std::string& note : takeOutputNotes())
-        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
 
     std::string parts;
     for (const SolidPart& part : solid.parts)
@@ -290,23 +303,15 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
     case Format::gltf:
         peel = indexPeelMesh(mesh, VertexLists::shared);
         gltf = encodeGltf(peel, options.format == Format::glb ? GltfForm::binary : GltfForm::text);
-        staged = stageOutput(options.output,
-                             [&](std::FILE* file) {
-                                 return std::fwrite(gltf.data(), 1, gltf.size(), file) == gltf.size();
-                             },
-                             error);
+        staged = stageBytes(options.output, gltf, error);
         break;
     case Format::stl:
     case Format::threeMf:  // made by exportSolid
     case Format::unset:
         break;
     }
-    if (!staged || !commitOutputs(error)) {
-        discardOutputs();
+    if (!placeOutputs(staged, error))
         return fail(runFailure, error);
-    }
-    for (const std::string& note : takeOutputNotes())
-        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
 
     std::string counts;
     if (options.format == Format::obj)
