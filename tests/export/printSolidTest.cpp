@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -117,16 +118,18 @@ TEST_F(PrintSolidTest, EveryPartIsClosedWoundOneWayAndApartFromTheOthers)
             SCOPED_TRACE(part.name);
             // Each edge in one direction in one facet and the other way in
             // one other: closed, two facets to an edge, wound alike.
-            std::map<Edge, int> directed;
+            std::vector<Edge> directed;
             for (const Triangle& t : part.triangles) {
                 EXPECT_GT(facetArea(part, t), 0.0);
                 for (int k = 0; k < 3; ++k)
-                    ++directed[{t[k], t[(k + 1) % 3]}];
+                    directed.push_back({t[k], t[(k + 1) % 3]});
             }
+            std::sort(directed.begin(), directed.end());
             std::size_t open = 0, doubled = 0;
-            for (const auto& [edge, count] : directed) {
-                doubled += count != 1;
-                open += directed.count({edge.second, edge.first}) == 0;
+            for (std::size_t e = 0; e < directed.size(); ++e) {
+                doubled += e > 0 && directed[e] == directed[e - 1];
+                const Edge back{directed[e].second, directed[e].first};
+                open += !std::binary_search(directed.begin(), directed.end(), back);
             }
             EXPECT_EQ(open, 0u);
             EXPECT_EQ(doubled, 0u);
