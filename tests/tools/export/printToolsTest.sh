@@ -53,23 +53,24 @@ for keys in "${states[@]}"; do
     echo "[printToolsTest] admesh: [$keys] closed, 3 parts" >&2
 done
 
-# info FILE: PrusaSlicer's report, its trace lines dropped.
-info() {
-    prusa-slicer --info "$1" >"$work/info" 2>&1 || fail "prusa-slicer --info $1: $(grep -v trace "$work/info" | tail -3)"
-    grep -v '\[trace\]' "$work/info"
-}
+# PrusaSlicer's report on both files at once, its trace lines dropped: a
+# "[FILE]" line before each object's figures.
 export_to --keys "u*8" --output "$work/peel.stl"
-report=$(info "$work/peel.stl")
-[ "$(grep -c '^manifold = yes' <<<"$report")" = 1 ] || fail "STL not manifold: $report"
-grep -q '^number_of_parts = *3$' <<<"$report" || fail "STL: not three parts: $report"
-grep -qE '^(open_edges|edges_fixed|facets_removed|facets_reversed|backwards_edges) = *[1-9]' <<<"$report" &&
-    fail "STL: repaired: $report"
 export_to --keys "X*10 y*6 u*8" --output "$work/peel.3mf"
-report=$(info "$work/peel.3mf")
-[ "$(grep -c '^manifold = yes' <<<"$report")" = 3 ] || fail "3MF: not three manifold objects: $report"
-[ "$(grep -c '^number_of_parts = *1$' <<<"$report")" = 3 ] || fail "3MF: objects of more than one part: $report"
+prusa-slicer --info "$work/peel.stl" "$work/peel.3mf" >"$work/info" 2>&1 ||
+    fail "prusa-slicer --info: $(grep -v trace "$work/info" | tail -3)"
+report=$(grep -v '\[trace\]' "$work/info")
+# section NAME: the figures of the objects of the file NAME (PrusaSlicer
+# names a file without its folder).
+section() { awk -v file="[$1]" '/^\[/ { inside = ($0 == file) } inside' <<<"$report"; }
+stl=$(section peel.stl)
+[ "$(grep -c '^manifold = yes' <<<"$stl")" = 1 ] || fail "STL not manifold: $stl"
+grep -q '^number_of_parts = *3$' <<<"$stl" || fail "STL: not three parts: $stl"
+threemf=$(section peel.3mf)
+[ "$(grep -c '^manifold = yes' <<<"$threemf")" = 3 ] || fail "3MF: not three manifold objects: $threemf"
+[ "$(grep -c '^number_of_parts = *1$' <<<"$threemf")" = 3 ] || fail "3MF: objects of more than one part: $threemf"
 grep -qE '^(open_edges|edges_fixed|facets_removed|facets_reversed|backwards_edges) = *[1-9]' <<<"$report" &&
-    fail "3MF: repaired: $report"
+    fail "repaired: $report"
 echo "[printToolsTest] prusa-slicer --info: the STL manifold with 3 parts, the 3MF's 3 objects manifold" >&2
 
 # slice FILE: G-code from FILE with the default printer; no word about the
