@@ -16,6 +16,8 @@
 
 #include "app/sceneState.h"
 #include "export/printSolid.h"
+#include "export/stlFile.h"
+#include "export/threeMfFile.h"
 #include "mesh/peelMesh.h"
 
 namespace {
@@ -282,4 +284,29 @@ TEST_F(PrintSolidTest, ShapesThatCannotBePrintedAreRefusedInWords)
     std::string error;
     EXPECT_FALSE(buildPrintSolid(solid, 80.0f, error));
     EXPECT_NE(error.find("semi-axis at least 0.125"), std::string::npos) << error;
+}
+
+// The two files' frames (their contents are read back by other makes' tools
+// in tests/tools/export): the STL's 80-byte header, its count and 50 bytes a
+// facet; the 3MF a ZIP package whose last record is the end of its central
+// directory, listing the three parts of a 3MF package.
+TEST_F(PrintSolidTest, TheFilesFramesHoldTheSolid)
+{
+    const PrintSolid solid = solidOf(states[2]);
+    const std::vector<unsigned char> stl = encodeStl(solid, printDescription(solid));
+    ASSERT_EQ(stl.size(), 84 + 50 * solid.triangleCount());
+    EXPECT_EQ(std::string(stl.begin(), stl.begin() + 13), "Zorvel Peel: ");
+    const std::uint32_t count = stl[80] | stl[81] << 8 | stl[82] << 16 | std::uint32_t(stl[83]) << 24;
+    EXPECT_EQ(count, solid.triangleCount());
+
+    const std::vector<unsigned char> package = encode3mf(solid, printDescription(solid));
+    ASSERT_GT(package.size(), 22u);
+    EXPECT_EQ(std::string(package.begin(), package.begin() + 4), std::string("PK\3\4", 4));
+    const std::size_t end = package.size() - 22;
+    EXPECT_EQ(std::string(package.begin() + end, package.begin() + end + 4), std::string("PK\5\6", 4));
+    EXPECT_EQ(package[end + 10], 3);  // entries
+    const std::string text(package.begin(), package.end());
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "3D/3dmodel.model"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(encode3mf(solid, printDescription(solid)), package);
 }
