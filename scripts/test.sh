@@ -19,7 +19,7 @@ scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
     clang libclang-rt-14-dev valgrind libmimalloc-dev \
-    libtinygltf-dev nlohmann-json3-dev nodejs ccache
+    libtinygltf-dev nlohmann-json3-dev nodejs ccache lib3mf-dev
 # The key-table check and the summary at the end.
 scripts/install-deps.sh python3
 # Test-only npm packages, pinned in their lock file: the glTF validator and
@@ -41,17 +41,22 @@ trap 'rm -rf "$results"' EXIT
 steps=0
 step_dir=""
 
-# The later steps' packages (a few hundred MB: Chromium, emscripten, lintian)
-# come down in the background while the release build compiles and its tests
-# run; those steps wait for them (the lock) before their own install, by then
-# nothing.
+# The later steps' packages (a few hundred MB: Chromium, emscripten,
+# PrusaSlicer, lintian) come down in the background while the release build
+# compiles and its tests run; those steps wait for them (the lock) before
+# their own install, by then nothing.
 browser_packages=(chromium chromium-driver python3-selenium imagemagick emscripten)
+printer_packages=(admesh prusa-slicer)
 package_packages=(dpkg-dev lintian desktop-file-utils appstream)
-flock "$results/prefetch.lock" scripts/install-deps.sh "${browser_packages[@]}" "${package_packages[@]}" \
+flock "$results/prefetch.lock" scripts/install-deps.sh \
+    "${browser_packages[@]}" "${printer_packages[@]}" "${package_packages[@]}" \
     >"$results/prefetch.log" 2>&1 &
 prefetched() {
     flock "$results/prefetch.lock" true
-    sed 's/^/(installed in the background) /' "$results/prefetch.log"
+    if [ ! -e "$results/prefetch.shown" ]; then
+        sed 's/^/(installed in the background) /' "$results/prefetch.log"
+        touch "$results/prefetch.shown"
+    fi
 }
 
 step() {
@@ -93,7 +98,7 @@ step_release() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEL_TESTS=ON \
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
     cmake --build build -j "$jobs"
-    run_ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE web
+    run_ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE 'web|printers'
 }
 
 step_browser() {
@@ -103,6 +108,13 @@ step_browser() {
     npm ci --prefix tests/web/browser --no-audit --no-fund >/dev/null
     cmake -S . -B build -DZORVEL_WEB_DIR="$root/build-web" >/dev/null
     run_ctest --test-dir build --output-on-failure --no-tests=error -L web
+}
+
+# The files for printing read by the tools printers use (admesh, PrusaSlicer).
+step_printers() {
+    prefetched
+    scripts/install-deps.sh "${printer_packages[@]}"
+    run_ctest --test-dir build --output-on-failure --no-tests=error -L printers
 }
 
 # The package is made from the release build and the browser build's page,
@@ -135,6 +147,7 @@ step_sanitizer() {
 
 step release "build and test (release)" step_release
 step browser "browser build and its tests in headless Chromium" step_browser
+step printers "the files for printing in the printers' tools" step_printers
 step package "Debian package: checked, installed, used and removed" step_package
 step fuzz "key-sequence fuzzer (bounded): AddressSanitizer and the fast configuration side by side" step_fuzz
 step sanitizer "build and test (address and undefined-behaviour sanitizers)" step_sanitizer

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/sceneState.h"
@@ -36,6 +37,13 @@ inline double distance(const Vec3& a, const Vec3& b)
 inline bool sameVec(const Vec3& a, const Vec3& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The same bits, sign of zero included: one point computed once, not two
+// computations that happen to agree.
+inline bool sameBits(const Vec3& a, const Vec3& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
 }
 
 inline Vec3 negatedVec(const Vec3& v)

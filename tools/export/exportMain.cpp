@@ -1,13 +1,15 @@
 // zorvel-peel-export: the mesh the viewer would draw after a run of keys,
 // written for other 3-D programs as a Wavefront OBJ with its material file, a
 // binary PLY with a colour per vertex, or glTF 2.0 (.glb or .gltf) with its
-// materials.
+// materials; or for a 3-D printer as closed solids, a binary STL or a 3MF
+// with the parts' colours.
 //
 // It builds the first mesh as the viewer does, presses the keys through the
 // viewer's own key handlers and writes the faces of the frame's strips. It
 // draws nothing: the few keys that draw a frame draw it into the no-op GL of
 // glStubs.cpp.
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@
 #include "export/gltfModel.h"
 #include "export/indexedSurfaces.h"
 #include "export/peelExport.h"
+#include "export/printSolid.h"
+#include "export/stlFile.h"
+#include "export/threeMfFile.h"
 #include "meshFiles.h"
 #include "objMaterialFile.h"
 #include "outputFile.h"
@@ -30,7 +35,8 @@ namespace {
 constexpr const char* programName = "zorvel-peel-export";
 
 constexpr const char* usageText =
-    "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply|glb|gltf]\n"
+    "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply|glb|gltf|stl|3mf]\n"
+    "                          [--height-mm H]\n"
     "\n"
     "Writes the mesh the Zorvel Peel window shows after the keys SEQ: the rind's\n"
     "outer and inner faces, its cut edges and the fruit body, as triangles with\n"
@@ -45,30 +51,40 @@ constexpr const char* usageText =
     "                   materials go beside it, in PATH with the extension .mtl\n"
     "  --format FORMAT  obj (Wavefront OBJ, text, one group per surface, and its\n"
     "                   material file), ply (binary little-endian PLY, a colour\n"
-    "                   per vertex), glb (glTF 2.0, binary) or gltf (glTF 2.0,\n"
-    "                   text); without it, taken from the extension of PATH\n"
+    "                   per vertex), glb (glTF 2.0, binary), gltf (glTF 2.0,\n"
+    "                   text), or for printing: stl (binary STL, every part in\n"
+    "                   one file) or 3mf (one object per part, with its\n"
+    "                   colours); without it, taken from the extension of PATH\n"
+    "  --height-mm H    stl and 3mf: the printed model's height in millimetres,\n"
+    "                   from 1 to 10000 (default: 80)\n"
     "  --help           show this text\n"
     "  --version        show the version of Zorvel Peel\n"
     "\n"
     "Triangles without area (at the poles, where one turn of the rind meets the\n"
-    "next) are left out; their number is reported on standard error.\n"
+    "next) are left out; their number is reported on standard error. For\n"
+    "printing, the rind is given its thickness and every part (the peeled\n"
+    "ribbon, the rind still on the fruit, the fruit body) is a closed solid.\n"
     "\n"
     "Exit status: 0 done, 1 the mesh could not be made or written, 2 a wrong\n"
     "option or value. A failed run leaves no file behind.\n";
 
-enum class Format { unset, obj, ply, glb, gltf };
+enum class Format { unset, obj, ply, glb, gltf, stl, threeMf };
 
 // The formats by name, which is also the extension of their files.
 constexpr struct {
     const char* name;
     Format format;
-} formatNames[] = {{"obj", Format::obj}, {"ply", Format::ply}, {"glb", Format::glb},
-                   {"gltf", Format::gltf}};
+} formatNames[] = {{"obj", Format::obj}, {"ply", Format::ply},  {"glb", Format::glb},
+                   {"gltf", Format::gltf}, {"stl", Format::stl}, {"3mf", Format::threeMf}};
+
+bool isPrintFormat(Format format) { return format == Format::stl || format == Format::threeMf; }
 
 struct ExportOptions {
     std::string keys;
     std::string output;  // empty: the default name for the format
     Format format = Format::unset;
+    float heightMm = defaultPrintHeightMm;
+    bool heightGiven = false;
     bool help = false;
     bool version = false;
 };
@@ -87,6 +103,20 @@ bool parseFormat(const std::string& text, Format& format)
             return true;
         }
     return false;
+}
+
+// A height in millimetres, the whole word a number within the printable range.
+bool parseHeight(const std::string& text, float& heightMm)
+{
+    // Digits and a point only: no sign, exponent, hexadecimal or spaces.
+    if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= minPrintHeightMm && value <= maxPrintHeightMm))
+        return false;
+    heightMm = float(value);
+    return true;
 }
 
 const char* formatName(Format format)
@@ -126,7 +156,8 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
             continue;
         }
         std::string name, value;
-        if (!readOption(argc, argv, i, {"--keys", "--output", "--format"}, name, value, error))
+        if (!readOption(argc, argv, i, {"--keys", "--output", "--format", "--height-mm"}, name, value,
+                        error))
             return false;
 
         if (name == "--keys") {
@@ -137,8 +168,15 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
                 return false;
             }
             options.output = value;
+        } else if (name == "--height-mm") {
+            if (!parseHeight(value, options.heightMm)) {
+                error = "--height-mm wants a height in millimetres from " + std::to_string(int(minPrintHeightMm)) +
+                        " to " + std::to_string(int(maxPrintHeightMm)) + ", not '" + value + "'";
+                return false;
+            }
+            options.heightGiven = true;
         } else if (!parseFormat(value, options.format)) {
-            error = "--format wants obj, ply, glb or gltf, not '" + value + "'";
+            error = "--format wants obj, ply, glb, gltf, stl or 3mf, not '" + value + "'";
             return false;
         }
     }
@@ -153,9 +191,14 @@ bool settleFormat(ExportOptions& options, std::string& error)
         options.format = options.output.empty() ? Format::obj : formatOfPath(options.output);
         if (options.format == Format::unset) {
             error = "cannot tell the format from the name '" + options.output +
-                    "': give --format obj, ply, glb or gltf";
+                    "': give --format obj, ply, glb, gltf, stl or 3mf";
             return false;
         }
+    }
+    if (options.heightGiven && !isPrintFormat(options.format)) {
+        error = std::string("--height-mm is for the printing formats, stl and 3mf, not ") +
+                formatName(options.format);
+        return false;
     }
     if (options.output.empty())
         options.output = std::string("zorvel-peel.") + formatName(options.format);
@@ -190,6 +233,51 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
                        [&](std::FILE* file) { return writeObj(file, mesh, materialsName); }, error);
 }
 
+// A file made in memory, staged to be put in place.
+bool stageBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
+{
+    return stageOutput(
+        path, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
+        error);
+}
+
+// The staged files put in place, with the notes of any written in place; or,
+// when staging or placing failed, none of them.
+bool placeOutputs(bool staged, std::string& error)
+{
+    if (!staged || !commitOutputs(error)) {
+        discardOutputs();
+        return false;
+    }
+    for (const std::string& note : takeOutputNotes())
+        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
+    return true;
+}
+
+// The closed solids of the mesh built, as STL or 3MF.
+int exportSolid(const ExportOptions& options)
+{
+    std::string error;
+    PrintSolid solid;
+    if (!buildPrintSolid(solid, options.heightMm, error))
+        return fail(runFailure, error);
+    const std::string description = printDescription(solid);
+    const std::vector<unsigned char> bytes =
+        options.format == Format::stl ? encodeStl(solid, description) : encode3mf(solid, description);
+    if (bytes.empty())
+        return fail(runFailure, "the 3MF file would be larger than 4 GiB");
+    if (!placeOutputs(stageBytes(options.output, bytes, error), error))
+        return fail(runFailure, error);
+
+    std::string parts;
+    for (const SolidPart& part : solid.parts)
+        parts += std::string(parts.empty() ? "" : ", ") + part.name + " " + std::to_string(part.triangles.size());
+    std::fprintf(stderr, "%s: wrote %s (%s): %zu closed solids, %zu triangles (%s)\n", programName,
+                 outputName(options.output).c_str(), description.c_str(), solid.parts.size(),
+                 solid.triangleCount(), parts.c_str());
+    return 0;
+}
+
 int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 {
     // The keys checked, then the viewer's first mesh and the keys, as in the
@@ -201,6 +289,9 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
         return fail(status, error);
     if (const int status = buildMeshAndReplayKeys(keys, error))
         return fail(status, error);
+
+    if (isPrintFormat(options.format))
+        return exportSolid(options);
 
     PeelExport mesh;
     if (!gatherPeelMesh(mesh, error))
@@ -223,21 +314,15 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
     case Format::gltf:
         peel = indexPeelMesh(mesh, VertexLists::shared);
         gltf = encodeGltf(peel, options.format == Format::glb ? GltfForm::binary : GltfForm::text);
-        staged = stageOutput(options.output,
-                             [&](std::FILE* file) {
-                                 return std::fwrite(gltf.data(), 1, gltf.size(), file) == gltf.size();
-                             },
-                             error);
+        staged = stageBytes(options.output, gltf, error);
         break;
+    case Format::stl:
+    case Format::threeMf:  // made by exportSolid
     case Format::unset:
         break;
     }
-    if (!staged || !commitOutputs(error)) {
-        discardOutputs();
+    if (!placeOutputs(staged, error))
         return fail(runFailure, error);
-    }
-    for (const std::string& note : takeOutputNotes())
-        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
 
     std::string counts;
     if (options.format == Format::obj)

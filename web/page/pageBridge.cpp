@@ -10,8 +10,9 @@
 // the view it shows. The address's keys are replayed in slices, so that the
 // page can show how far it has got. The canvas's size reaches the viewer's reshape through
 // GLUT, as a resized window's does. Every frame is timed, for the frame-rate
-// benchmark. The mesh on screen can be taken away as a .glb file, made by
-// the export tool's own code. The viewer's own code stays as it is.
+// benchmark. The mesh on screen can be taken away as a .glb file, or as a
+// .3mf of closed solids for printing, made by the export tool's own code. The
+// viewer's own code stays as it is.
 //
 // Nothing the address brings is copied onto the WebAssembly stack: the page
 // writes the address's keys into a buffer on the heap (pageAddressBuffer),
@@ -31,6 +32,7 @@
 #include "app/sceneState.h"
 #include "export/gltfModel.h"
 #include "export/peelExport.h"
+#include "export/threeMfFile.h"
 #include "input/keySequence.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
@@ -43,7 +45,7 @@ std::string addressKeys;   // the address's keys, written here by the page
 KeyReplay addressReplay;   // their replay, a slice at a time
 bool addressKeysNoted = false;  // the keys it left in effect are in keysSoFar
 std::string text;          // the last string handed to the page
-std::vector<unsigned char> model;  // the last .glb made, until the page has taken it
+std::vector<unsigned char> model;  // the last .glb or .3mf made, until the page has taken it
 
 // Grid entries built and drawn in one slice of the address's replay: about
 // a dozen frames of the default mesh, or one build of a quarter of a million
@@ -89,6 +91,22 @@ void timedDisplay()
     }
     displayMilliseconds += emscripten_get_now() - start;
     ++displayCount;
+}
+
+// Whether a model file of the mesh on screen can be made without leaving
+// the module too little memory, which it could not recover from; if not, the
+// reason goes to text. The room is reckoned as the tool reckons it before a
+// build.
+bool roomForModel()
+{
+    const std::int64_t needed = drawingBytes(exportDrawing, gridEntries(bandCount, sliceCount));
+    const std::int64_t left = processMemoryRoom(needed);
+    if (left >= needed)
+        return true;
+    text = "the model of a mesh of " + std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) +
+           " slices needs about " + std::to_string(needed / mebibyte) + " MiB to make, and the page has " +
+           std::to_string(left / mebibyte) + " MiB left; the export tool makes it from the same keys";
+    return false;
 }
 
 }  // namespace
@@ -219,22 +237,26 @@ EMSCRIPTEN_KEEPALIVE void pageDrawStill()
 // that the page's file and the tool's hold the same model. Returns its size
 // in bytes (its bytes at pageModelBytes until pageReleaseModel), or -1 with
 // the reason in pageModelError: the file is not made when making it could
-// leave the module without the memory it needs, which it could not recover
-// from. The room is reckoned as the tool reckons it before a build.
+// leave the module without the memory it needs (roomForModel).
 EMSCRIPTEN_KEEPALIVE int pageMakeModel()
 {
     model = std::vector<unsigned char>();
     text.clear();
-    const std::int64_t needed = drawingBytes(exportDrawing, gridEntries(bandCount, sliceCount));
-    const std::int64_t left = processMemoryRoom(needed);
-    if (left < needed) {
-        text = "the model of a mesh of " + std::to_string(bandCount) + " bands x " +
-               std::to_string(sliceCount) + " slices needs about " + std::to_string(needed / mebibyte) +
-               " MiB to make, and the page has " + std::to_string(left / mebibyte) +
-               " MiB left; the export tool makes it from the same keys";
+    if (!roomForModel() || !sceneGlb(model, text))
         return -1;
-    }
-    if (!sceneGlb(model, text))
+    return static_cast<int>(model.size());
+}
+
+// The mesh on screen as closed solids for printing, a .3mf file made by the
+// export tool's own code at its default height, so that the page's file and
+// `zorvel-peel-export --format 3mf` hold the same bytes. Returns and keeps
+// it as pageMakeModel does; refused in words as that is, and when the shape
+// cannot be printed (a fruit too thin for its rind).
+EMSCRIPTEN_KEEPALIVE int pageMakePrintModel()
+{
+    model = std::vector<unsigned char>();
+    text.clear();
+    if (!roomForModel() || !scenePrint3mf(model, text))
         return -1;
     return static_cast<int>(model.size());
 }

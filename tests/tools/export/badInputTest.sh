@@ -71,12 +71,24 @@ expect_failure 2 "--output must name a file, not 'adir/'" --output adir/
 expect_failure 2 "--output must name a file, not ''" --output=
 
 # Formats: named, or read from the extension
-expect_failure 2 "--format wants obj, ply, glb or gltf, not 'stl'" --format stl
-expect_failure 2 "--format wants obj, ply, glb or gltf, not 'gltf2'" --format gltf2
-expect_failure 2 "--format wants obj, ply, glb or gltf, not ''" --format=
-expect_failure 2 "cannot tell the format from the name 'mesh.stl'" --output mesh.stl
+expect_failure 2 "--format wants obj, ply, glb, gltf, stl or 3mf, not 'step'" --format step
+expect_failure 2 "--format wants obj, ply, glb, gltf, stl or 3mf, not 'gltf2'" --format gltf2
+expect_failure 2 "--format wants obj, ply, glb, gltf, stl or 3mf, not ''" --format=
+expect_failure 2 "cannot tell the format from the name 'mesh.step'" --output mesh.step
 expect_failure 2 "cannot tell the format from the name 'mesh'" --output mesh
 expect_failure 2 "cannot tell the format from the name 'adir.ply/mesh'" --output adir.ply/mesh
+# The height of a model for printing: a number of millimetres within what a
+# printer makes, and only for the printing formats.
+expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not '-5'" --height-mm -5 --output p.stl
+expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not '0'" --height-mm 0 --output p.3mf
+expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not '10000.5'" --height-mm 10000.5 --output p.stl
+expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not '1e30'" --height-mm 1e30 --output p.stl
+expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not '80mm'" --height-mm 80mm --output p.stl
+expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not ''" --height-mm= --output p.stl
+expect_failure 2 "--height-mm needs a value" --output p.stl --height-mm
+expect_failure 2 "--height-mm is for the printing formats, stl and 3mf, not glb" --height-mm 50 --output p.glb
+# A fruit too thin for the rind around it cannot be printed.
+expect_failure 1 "a printable fruit needs every semi-axis at least 0.125 (the rind is 0.1 thick)" --keys 'x*38 u' --output p.3mf
 # An OBJ named .mtl would be its own material file.
 expect_failure 2 "the OBJ 'mesh.mtl' would be its own material file" --format obj --output mesh.mtl
 
@@ -100,6 +112,7 @@ expect_failure 2 "--keys: the keys ask for a mesh of 36 bands x 10752 slices, 40
 if ! ldd "$EXPORT" | grep -q libasan; then
     runner=(prlimit --as=150000000)
     expect_failure 1 "zorvel-peel-export: out of memory: a mesh of 36 bands x 10608 slices would leave too little memory to export it" --keys 'N*440' --output mesh.obj
+    expect_failure 1 "zorvel-peel-export: out of memory: a mesh of 36 bands x 10608 slices would leave too little memory to export it" --keys 'N*440' --output mesh.3mf
     runner=()
 fi
 
@@ -108,6 +121,8 @@ fi
 expect_failure 1 "cannot write 'nowhere/mesh.mtl': No such file or directory" --output nowhere/mesh.obj
 expect_failure 1 "cannot write 'nowhere/mesh.glb': No such file or directory" --output nowhere/mesh.glb
 expect_failure 1 "cannot write 'afile/mesh.ply': Not a directory" --output afile/mesh.ply
+expect_failure 1 "cannot write 'nowhere/peel.stl': No such file or directory" --output nowhere/peel.stl
+expect_failure 1 "cannot write 'afile/peel.3mf': Not a directory" --format 3mf --output afile/peel.3mf
 expect_failure 1 "cannot write 'adir': Is a directory" --format obj --output adir
 # A directory is refused as such, not for a name without an extension.
 expect_failure 1 "cannot write 'adir': Is a directory" --output adir
@@ -121,6 +136,7 @@ expect_failure 1 "cannot write 'broken.mtl': No such file or directory" --keys u
 runner=(bash -c 'ulimit -f 64 && exec "$0" "$@"')
 expect_failure 1 "cannot write 'old.obj': File too large" --output old.obj
 expect_failure 1 "cannot write 'adir/mesh.ply': File too large" --output adir/mesh.ply
+expect_failure 1 "cannot write 'old.obj': File too large" --format 3mf --output old.obj
 runner=()
 if [ "$(id -u)" -ne 0 ]; then
     # (root writes into read-only directories all the same)
@@ -128,6 +144,9 @@ if [ "$(id -u)" -ne 0 ]; then
     chmod a-w "$work/case/adir"
     (cd "$work/case" && "$EXPORT" --output adir/mesh.obj >/dev/null 2>"$work/err") && fail "wrote into a read-only directory"
     grep -qF "cannot write 'adir/mesh.obj': Permission denied" "$work/err" || fail "read-only directory: $(cat "$work/err")"
+    (cd "$work/case" && "$EXPORT" --output adir/peel.stl >/dev/null 2>"$work/err") && fail "wrote an STL into a read-only directory"
+    grep -qF "cannot write 'adir/peel.stl': Permission denied" "$work/err" || fail "read-only directory: $(cat "$work/err")"
+    [ -z "$(ls "$work/case/adir")" ] || fail "read-only directory: files left"
 fi
 
 # An OBJ and its material file that are one file, however named, and a

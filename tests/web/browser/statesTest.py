@@ -14,10 +14,16 @@ Some of these changes touch fewer pixels than the 1 % allowed, so each
 picture must also be nearer to the shot of its own state than to the shot of
 the state before: a key the page ignored, or drew wrongly, shows there.
 
+In the tilted state with eight turns peeled, no pinhole of the page's
+picture is a crack in the outer rind (pinhole_count, named by the
+environment's ZORVEL_PINHOLE_COUNT, follows each through the mesh; see
+tests/tools/shot/pinholeTest.sh).
+
 Usage: statesTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -64,6 +70,11 @@ class StatesTest(unittest.TestCase):
                         self.assertLess(fraction, harness.differing_fraction(page, previous),
                                         'the page is nearer to the state before')
                     previous = native
+                    if name == 'eight turns peeled and tilted':
+                        counts = subprocess.run([os.environ['ZORVEL_PINHOLE_COUNT'], so_far, page, '--list'],
+                                                capture_output=True, text=True, check=True).stdout
+                        print(f'{name}: {counts.splitlines()[-1]}', flush=True)
+                        self.assertTrue(counts.rstrip().endswith(' cracks 0'), counts)
 
 
 if __name__ == '__main__':

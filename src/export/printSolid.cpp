@@ -1,0 +1,376 @@
+#include "export/printSolid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "app/sceneState.h"
+#include "mesh/peelMesh.h"
+
+namespace {
+
+// Points of the ribbon's edges and of the rind's first and last curves join
+// the apex or the pole they are closer to than this share of the model's
+// height; the ribbon stands this share of its width off the rind; the fruit
+// body is drawn in toward its centre by this share (printSolid.h says why).
+constexpr double apexClearance = 1.0 / 4096;
+constexpr double ribbonStandOff = 1.0 / 1024;
+constexpr double bodyClearance = 1.0 / 4096;
+
+using Edge = std::array<std::uint32_t, 2>;
+
+// One part as it is built, in the viewer's units: its points, the faces of
+// its outside, and the border of that outside, each edge directed as the
+// faces run along it.
+struct Sheet {
+    std::vector<Vec3> points;
+    std::vector<Triangle> faces;
+    std::vector<Edge> border;
+
+    std::uint32_t add(const Vec3& p)
+    {
+        points.push_back(p);
+        return std::uint32_t(points.size() - 1);
+    }
+    void addBorder(std::uint32_t from, std::uint32_t to)
+    {
+        if (from != to)
+            border.push_back({from, to});
+    }
+};
+
+void addTriangle(std::vector<Triangle>& faces, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    if (a != b && b != c && a != c)
+        faces.push_back({a, b, c});
+}
+
+// The strip between two rows of points, the upper one nearer the top (the
+// pole or the apex), column after column eastward (longitude growing from +z
+// toward +x): each quad is split along its diagonal from its lower-left to
+// its upper-right corner, both triangles counter-clockwise seen from
+// outside. A quad with two corners on one point gives one triangle, with
+// three none.
+void zip(std::vector<Triangle>& faces, const std::vector<std::uint32_t>& upper,
+         const std::vector<std::uint32_t>& lower)
+{
+    for (std::size_t s = 0; s + 1 < upper.size(); ++s) {
+        addTriangle(faces, upper[s], lower[s], upper[s + 1]);
+        addTriangle(faces, upper[s + 1], lower[s], lower[s + 1]);
+    }
+}
+
+// The point `share` of the way from `from` toward `to`.
+Vec3 toward(const Vec3& from, const Vec3& to, double share)
+{
+    return {float(from.x + share * (double(to.x) - from.x)), float(from.y + share * (double(to.y) - from.y)),
+            float(from.z + share * (double(to.z) - from.z))};
+}
+
+double distanceOf(const Vec3& a, const Vec3& b)
+{
+    const double x = double(a.x) - b.x, y = double(a.y) - b.y, z = double(a.z) - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// Turns 0..k-1 on the cone as one strip along the spiral: position s = t*d + j
+// is column j of turn t, so that column d of a turn is column 0 of the next.
+// Its lower edge runs along the curves on the cone (odd rows), its upper edge
+// along the placed upper edges (even rows); both start at the apex.
+Sheet ribbonSheet(std::int32_t turns, std::int32_t d, double apexClear)
+{
+    const std::int32_t n = turns * d;
+    const auto cone = [&](std::int32_t s) -> const Vec3& {
+        return s == n ? outerVerts[2 * turns - 1][d] : outerVerts[2 * (s / d) + 1][s % d];
+    };
+    const auto edge = [&](std::int32_t s) -> const Vec3& {
+        return s == n ? outerVerts[2 * turns - 2][d] : outerVerts[2 * (s / d)][s % d];
+    };
+    Sheet sheet;
+    const Vec3 apex = cone(0);
+    const std::uint32_t apexIndex = sheet.add(apex);
+    std::vector<std::uint32_t> lower(std::size_t(n) + 1, apexIndex), upper(std::size_t(n) + 1, apexIndex);
+    for (std::int32_t s = 1; s <= n; ++s)
+        if (distanceOf(cone(s), apex) >= apexClear)
+            lower[s] = sheet.add(cone(s));
+    // The first upper-edge point lies on the segment from the apex to its
+    // cone vertex: it always joins the apex, and so do the next ones while
+    // they stay that close to it.
+    bool leftApex = false;
+    for (std::int32_t s = 2; s <= n; ++s) {
+        leftApex = leftApex || distanceOf(edge(s), apex) >= apexClear;
+        if (leftApex)
+            upper[s] = sheet.add(edge(s));
+    }
+    // Apart from the rind: the last turn's lower edge, which comes down onto
+    // the fruit at the cut ring (and meets the rind's edge there to single
+    // precision over the last columns of a dense mesh), stands off it toward
+    // the turn's upper edge; and the end, the step from the upper edge down
+    // to the cut ring where the rind begins, is that share shorter at both
+    // ends, inside the rind's own.
+    for (std::int32_t s = n - d + 1; s <= n; ++s)
+        if (lower[s] != apexIndex) {
+            Vec3& p = sheet.points[lower[s]];
+            p = toward(p, sheet.points[upper[s]], ribbonStandOff);
+        }
+    if (upper[n] != apexIndex) {
+        Vec3& lastUpper = sheet.points[upper[n]];
+        lastUpper = toward(lastUpper, cone(n), ribbonStandOff);
+    }
+    zip(sheet.faces, upper, lower);
+    // The border, once round: the lower edge from the apex, the end, the
+    // upper edge back to the apex.
+    for (std::int32_t s = 0; s < n; ++s)
+        sheet.addBorder(lower[s], lower[s + 1]);
+    sheet.addBorder(lower[n], upper[n]);
+    for (std::int32_t s = n; s > 0; --s)
+        sheet.addBorder(upper[s], upper[s - 1]);
+    return sheet;
+}
+
+// Turns k..e on the fruit as one strip along the spiral, position s = t*d + j
+// again, from s = kd (the cut ring, where the ribbon ends) to the bottom pole
+// at s = ed and one turn beyond, which closes on the pole. The lower edge runs
+// along the curves; the upper edge is the curve one turn above, except over
+// the first turn: there it is the seam row (with turns peeled: the ribbon's
+// last upper-edge point, then curve k-1 back on the fruit) or the top pole.
+// With turns peeled the border is the seam row and the step from its first
+// point down to the cut ring; with none the sheet is closed.
+Sheet rindSheet(std::int32_t turns, std::int32_t e, std::int32_t d, double poleClear)
+{
+    const std::int32_t first = turns * d, last = e * d;
+    Sheet sheet;
+    // The poles, and the points of the first and last curves that come
+    // closer to them than poleClear, which join them.
+    const Vec3& bottom = outerVerts[2 * e + 1][0];
+    const Vec3& top = outerVerts[1][0];
+    const std::uint32_t bottomIndex = sheet.add(bottom);
+    const std::uint32_t topIndex = turns == 0 ? sheet.add(top) : bottomIndex;
+    std::vector<std::uint32_t> curve(std::size_t(last - first) + 1, bottomIndex);
+    for (std::int32_t s = first; s < last; ++s) {
+        const Vec3& p = outerVerts[2 * (s / d) + 1][s % d];
+        if (distanceOf(p, bottom) < poleClear)
+            curve[s - first] = bottomIndex;
+        else if (turns == 0 && distanceOf(p, top) < poleClear)
+            curve[s - first] = topIndex;
+        else
+            curve[s - first] = sheet.add(p);
+    }
+    std::vector<std::uint32_t> seam(std::size_t(d) + 1, curve[0]);
+    if (turns >= 1)
+        for (std::int32_t j = 0; j < d; ++j)
+            seam[j] = sheet.add(outerVerts[2 * turns][j]);
+
+    std::vector<std::uint32_t> upper, lower;
+    for (std::int32_t s = first; s <= last + d; ++s) {
+        lower.push_back(s <= last ? curve[s - first] : curve.back());
+        upper.push_back(s <= first + d ? seam[s - first] : curve[s - d - first]);
+    }
+    zip(sheet.faces, upper, lower);
+    if (turns >= 1) {
+        sheet.addBorder(upper[0], lower[0]);
+        for (std::int32_t j = d; j > 0; --j)
+            sheet.addBorder(upper[j], upper[j - 1]);
+    }
+    return sheet;
+}
+
+// The fruit body, closed: the pole, the parallels of rows 2..e (each closing
+// on its column 0), the other pole; drawn in by bodyClearance.
+Sheet fruitSheet(std::int32_t e, std::int32_t d)
+{
+    Sheet sheet;
+    const std::uint32_t top = sheet.add(fruitVerts[0][0]);
+    std::vector<std::uint32_t> above(std::size_t(d) + 1, top), below(std::size_t(d) + 1);
+    for (std::int32_t i = 2; i <= e + 1; ++i) {
+        if (i == e + 1) {
+            std::fill(below.begin(), below.end(), sheet.add(fruitVerts[e + 1][0]));
+        } else {
+            for (std::int32_t j = 0; j < d; ++j)
+                below[j] = sheet.add(fruitVerts[i][j]);
+            below[d] = below[0];
+        }
+        zip(sheet.faces, above, below);
+        above.swap(below);
+    }
+    for (Vec3& p : sheet.points)
+        p = toward(p, {0.0f, 0.0f, 0.0f}, bodyClearance);
+    return sheet;
+}
+
+// A sheet given its thickness: the outside as it is, the inside (every point
+// scaled by `inward`, the faces turned over) and a wall along the border.
+SolidPart thicken(const Sheet& sheet, const char* name, const std::array<double, 3>& inward, std::int32_t surfaces)
+{
+    SolidPart part;
+    part.name = name;
+    part.material = FramePass::outerRind;
+    part.surfaces = surfaces;
+    const std::uint32_t n = std::uint32_t(sheet.points.size());
+    part.positions = sheet.points;
+    for (const Vec3& p : sheet.points)
+        part.positions.push_back({float(p.x * inward[0]), float(p.y * inward[1]), float(p.z * inward[2])});
+    part.triangles = sheet.faces;
+    part.ownFaces = sheet.faces.size();
+    for (const Triangle& t : sheet.faces)
+        part.triangles.push_back({t[0] + n, t[2] + n, t[1] + n});
+    for (const Edge& edge : sheet.border) {
+        const std::uint32_t a = edge[0], b = edge[1];
+        part.triangles.push_back({b, a, a + n});
+        part.triangles.push_back({b, a + n, b + n});
+    }
+    return part;
+}
+
+// Two points on one place, in one part or two, once in millimetres: the
+// names of the parts, or "".
+std::string sharedPlace(const std::vector<SolidPart>& parts)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order;  // part, point
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        for (std::size_t i = 0; i < parts[k].positions.size(); ++i)
+            order.push_back({std::uint32_t(k), std::uint32_t(i)});
+    const auto less = [&](const auto& a, const auto& b) {
+        const Vec3 &p = parts[a.first].positions[a.second], &q = parts[b.first].positions[b.second];
+        return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+    };
+    std::sort(order.begin(), order.end(), less);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (!less(order[i - 1], order[i])) {
+            const std::string a = parts[order[i - 1].first].name, b = parts[order[i].first].name;
+            return a == b ? a + " has two points on one place" : a + " and the " + b + " share a point";
+        }
+    return "";
+}
+
+// A facet of no area, once in millimetres: the part's name and the fault, or
+// "".
+std::string flatFacet(const SolidPart& part)
+{
+    for (const Triangle& t : part.triangles) {
+        const Vec3 &a = part.positions[t[0]], &b = part.positions[t[1]], &c = part.positions[t[2]];
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+        const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        if (nx == 0.0 && ny == 0.0 && nz == 0.0)
+            return std::string(part.name) + " has a facet without area";
+    }
+    return "";
+}
+
+std::string shortNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+std::size_t PrintSolid::triangleCount() const
+{
+    std::size_t count = 0;
+    for (const SolidPart& part : parts)
+        count += part.triangles.size();
+    return count;
+}
+
+std::string printDescription(const PrintSolid& solid)
+{
+    return std::to_string(bandCount) + " bands, " + std::to_string(sliceCount) + " slices, " +
+           std::to_string(peeledTurns) + (peeledTurns == 1 ? " turn" : " turns") + " peeled, " +
+           shortNumber(solid.heightMm) + " mm tall";
+}
+
+double enclosedVolume(const SolidPart& part)
+{
+    double sixTimes = 0.0;
+    for (const Triangle& t : part.triangles) {
+        const Vec3 &a = part.positions[t[0]], &b = part.positions[t[1]], &c = part.positions[t[2]];
+        sixTimes += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) +
+                    double(a.y) * (double(b.z) * c.x - double(b.x) * c.z) +
+                    double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    }
+    return sixTimes / 6.0;
+}
+
+bool buildPrintSolid(PrintSolid& solid, float heightMm, std::string& error)
+{
+    const std::int32_t e = bandCount, d = sliceCount, k = peeledTurns;
+    if (!gridsMatchCounts(e, d)) {
+        error = "the grids do not match " + std::to_string(e) + " bands and " + std::to_string(d) + " slices";
+        return false;
+    }
+    const float h = peelThickness;
+    for (const float radius : {radiusX, radiusY, radiusZ})
+        if (!(radius >= minSemiAxisOverThickness * h)) {
+            error = "a printable fruit needs every semi-axis at least " +
+                    shortNumber(minSemiAxisOverThickness * h) + " (the rind is " + shortNumber(h) +
+                    " thick), and this one has " + shortNumber(radiusX) + ", " + shortNumber(radiusY) + ", " +
+                    shortNumber(radiusZ);
+            return false;
+        }
+
+    // The scaling that takes the fruit's ellipsoid to the inner one.
+    const std::array<double, 3> inward{(double(radiusX) - h) / radiusX, (double(radiusY) - h) / radiusY,
+                                       (double(radiusZ) - h) / radiusZ};
+    const double modelHeight = double(outerVerts[k >= 1 ? 0 : 1][0].y) - outerVerts[2 * e + 1][0].y;
+
+    solid = PrintSolid{};
+    solid.heightMm = heightMm;
+    if (k >= 1)
+        solid.parts.push_back(
+            thicken(ribbonSheet(k, d, apexClearance * modelHeight), "peeled_ribbon", inward, 1));
+    solid.parts.push_back(
+        thicken(rindSheet(k, e, d, apexClearance * modelHeight), "rind_on_fruit", inward, k >= 1 ? 1 : 2));
+    Sheet body = fruitSheet(e, d);
+    SolidPart fruit;
+    fruit.name = "fruit_body";
+    fruit.material = FramePass::fruitBody;
+    fruit.positions = std::move(body.points);
+    fruit.triangles = std::move(body.faces);
+    fruit.ownFaces = fruit.triangles.size();
+    solid.parts.push_back(std::move(fruit));
+
+    // Millimetres, z up, standing on z = 0 at the smallest x and y.
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const SolidPart& part : solid.parts)
+        for (const Vec3& p : part.positions) {
+            const double upright[3] = {p.x, -double(p.z), p.y};
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::min(low[a], upright[a]);
+                high[a] = std::max(high[a], upright[a]);
+            }
+        }
+    const double scale = heightMm / (high[2] - low[2]);
+    if (!std::isfinite(scale) || !(scale > 0.0)) {
+        error = "the model has no height to scale";
+        return false;
+    }
+    solid.millimetresPerUnit = scale;
+    for (SolidPart& part : solid.parts) {
+        for (Vec3& p : part.positions) {
+            p = {float((p.x - low[0]) * scale), float((-double(p.z) - low[1]) * scale),
+                 float((p.y - low[2]) * scale)};
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                error = "the model has points at no finite place";
+                return false;
+            }
+        }
+        const std::string fault = flatFacet(part);
+        if (!fault.empty()) {
+            error = "no printable solid at " + shortNumber(heightMm) + " mm: the " + fault +
+                    " (a mesh too dense for single precision)";
+            return false;
+        }
+    }
+    const std::string fault = sharedPlace(solid.parts);
+    if (!fault.empty()) {
+        error = "no printable solid at " + shortNumber(heightMm) + " mm: the " + fault +
+                " (a mesh too dense for single precision)";
+        return false;
+    }
+    return true;
+}
