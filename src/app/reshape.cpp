@@ -11,6 +11,6 @@ void reshape(int width, int height)
     const float aspect = static_cast<float>(width) / static_cast<float>(height == 0 ? 1 : height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // 60 degrees vertical, near 1 and far 30: the model stands 9 units away.
-    gluPerspective(60.0, aspect, 1.0, 30.0);
+    // The model stands 9 units away (modelDistance), well inside near and far.
+    gluPerspective(viewFieldOfViewY, aspect, viewNear, viewFar);
 }

@@ -71,7 +71,7 @@ void display()
     glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0.0f, -lift, -9.0f);
+    glTranslatef(0.0f, -lift, -modelDistance);
 
     // The lights are placed before the rotations, so they stay with the viewer.
     if (centreLightMode == 1) {

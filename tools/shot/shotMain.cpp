@@ -4,7 +4,12 @@
 // It starts like the viewer (lights, projection for the picture's size, the
 // first mesh), presses the keys through the viewer's own key handlers and
 // draws with the viewer's own frame routine into an offscreen GL context.
+// The picture can be seen through the page's zoom and shift, or fitted to
+// the whole model, as the browser page shows it.
+#include <GL/gl.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +29,8 @@
 #include "pngFile.h"
 #include "render/display.h"
 #include "render/lighting.h"
+#include "view/fitView.h"
+#include "view/pictureView.h"
 #include "zorvelVersion.h"
 
 namespace {
@@ -38,6 +45,7 @@ constexpr long long maxTotalPixels = 1024LL * 1024 * 1024;
 
 constexpr const char* usageText =
     "Usage: zorvel-peel-shot [--keys SEQ] [--size WxH] [--output PATH] [--frames N]\n"
+    "                        [--angles X,Y] [--view fit|window | --zoom Z --shift X,Y]\n"
     "\n"
     "Draws the picture the Zorvel Peel window shows after the keys SEQ, without\n"
     "any window system, and writes it as an RGB PNG file.\n"
@@ -53,6 +61,16 @@ constexpr const char* usageText =
     "                 writes spin-0001.png, spin-0002.png ... The model only\n"
     "                 turns from frame to frame if the keys started the\n"
     "                 animation with \"a\", as in the viewer (default: 1)\n"
+    "  --angles X,Y   the spin angles in degrees (-360 to 360), set after the\n"
+    "                 keys, as the page's links set them; the first frame\n"
+    "                 shows them, before any step of a running spin\n"
+    "  --view VIEW    window: the window's own picture (the default); fit:\n"
+    "                 zoomed and shifted to show the whole model with 5 %\n"
+    "                 of the picture free on each side, as the page starts\n"
+    "  --zoom Z       magnify the window's picture Z times about its centre\n"
+    "                 (0.25 to 16; default 1)\n"
+    "  --shift X,Y    then move it by X half-widths right and Y half-heights\n"
+    "                 up (each -17 to 17; default 0,0)\n"
     "  --help         show this text\n"
     "  --version      show the version of Zorvel Peel\n"
     "\n"
@@ -66,6 +84,12 @@ struct ShotOptions {
     std::string sizeText = "620x160";  // as given, for messages
     std::string output = "zorvel-peel.png";
     long frames = 1;
+    bool anglesGiven = false;
+    float angleX = 0.0f;
+    float angleY = 0.0f;
+    std::string viewName;     // --view as given, "" when absent
+    bool zoomOrShift = false;  // --zoom or --shift given
+    PictureView view;         // --zoom and --shift
     bool help = false;
     bool version = false;
 };
@@ -90,6 +114,56 @@ bool parseCount(const std::string& text, long& value)
         value = std::min(ceiling, value * 10 + (c - '0'));
     }
     return true;
+}
+
+// A decimal number: an optional sign, digits with an optional fraction
+// (or a fraction alone), an optional exponent; nothing else, no spaces.
+// Read as the nearest float.
+bool parseNumber(const std::string& text, float& value)
+{
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    value = std::strtof(text.c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+// Two numbers apart by a comma, each from -limit to limit.
+bool parsePair(const std::string& text, float limit, float& first, float& second)
+{
+    const std::size_t comma = text.find(',');
+    return comma != std::string::npos && parseNumber(text.substr(0, comma), first) &&
+           parseNumber(text.substr(comma + 1), second) && std::fabs(first) <= limit &&
+           std::fabs(second) <= limit;
+}
+
+std::string numberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 bool parseSize(const std::string& text, int& width, int& height, std::string& error)
@@ -129,7 +203,9 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
             continue;
         }
         std::string name, value;
-        if (!readOption(argc, argv, i, {"--keys", "--size", "--output", "--frames"}, name, value, error))
+        if (!readOption(argc, argv, i,
+                        {"--keys", "--size", "--output", "--frames", "--angles", "--view", "--zoom", "--shift"},
+                        name, value, error))
             return false;
 
         if (name == "--keys") {
@@ -144,6 +220,34 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
                 return false;
             }
             options.output = value;
+        } else if (name == "--angles") {
+            if (!parsePair(value, 360.0f, options.angleX, options.angleY)) {
+                error = "--angles wants two numbers of degrees from -360 to 360, like 12.5,-40, not '" +
+                        value + "'";
+                return false;
+            }
+            options.anglesGiven = true;
+        } else if (name == "--view") {
+            if (value != "fit" && value != "window") {
+                error = "--view wants fit or window, not '" + value + "'";
+                return false;
+            }
+            options.viewName = value;
+        } else if (name == "--zoom") {
+            if (!parseNumber(value, options.view.zoom) || !(options.view.zoom >= minPictureZoom) ||
+                !(options.view.zoom <= maxPictureZoom)) {
+                error = "--zoom wants a magnification from " + numberText(minPictureZoom) + " to " +
+                        numberText(maxPictureZoom) + ", like 2 or 0.5, not '" + value + "'";
+                return false;
+            }
+            options.zoomOrShift = true;
+        } else if (name == "--shift") {
+            if (!parsePair(value, maxPictureShift, options.view.shiftX, options.view.shiftY)) {
+                error = "--shift wants two numbers from " + numberText(-maxPictureShift) + " to " +
+                        numberText(maxPictureShift) + " apart by a comma, like 0.5,-0.25, not '" + value + "'";
+                return false;
+            }
+            options.zoomOrShift = true;
         } else {
             if (!parseCount(value, options.frames) || options.frames < 1 ||
                 options.frames > maxFrames) {
@@ -153,7 +257,36 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
             }
         }
     }
+    if (!options.viewName.empty() && options.zoomOrShift) {
+        error = "--view " + options.viewName + " sets the zoom and the shift itself; give --view, or " +
+                "--zoom and --shift, not both";
+        return false;
+    }
     return true;
+}
+
+// The picture's view in front of the projection that reshape set: GL's
+// projection becomes picture x projection, so that every vertex is zoomed
+// and shifted after the perspective, as the page's layer does it.
+void applyPictureView(const PictureView& view)
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glLoadMatrixf(pictureMatrix(view).data());
+    glMultMatrixf(projection);
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+// One frame of the state as it is, without the spin's step.
+void drawStill()
+{
+    const std::int32_t spinning = animating;
+    animating = 0;
+    display();
+    animating = spinning;
 }
 
 // The limits on the work of a run, checked before any: the keys' own (the
@@ -236,6 +369,15 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     drawingMemory.fixedBytes += 16 * std::int64_t(options.width) * options.height;
     if (const int status = buildMeshAndReplayKeys(keys, error))
         return fail(status, error);
+    if (options.anglesGiven) {
+        angleX = options.angleX;
+        angleY = options.angleY;
+    }
+    // Fit is taken of the model as the keys left it: its shape, turns and lift.
+    if (options.viewName == "fit")
+        applyPictureView(fitPictureView(lift, pictureAspect(options.width, options.height)));
+    else if (options.zoomOrShift)
+        applyPictureView(options.view);
 
     // Standard output, a device or a FIFO takes every frame in turn, one
     // PNG after another; only files get numbered names.
@@ -243,7 +385,10 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     std::vector<std::uint8_t> rgb;
     std::vector<std::uint8_t> png;
     for (long frame = 1; frame <= options.frames; ++frame) {
-        display();
+        if (frame == 1 && options.anglesGiven)
+            drawStill();
+        else
+            display();
         if (!readFrame(options.width, options.height, rgb, error) ||
             !encodePng(options.width, options.height, rgb, png, error))
             return fail(runFailure, error);

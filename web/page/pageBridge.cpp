@@ -10,7 +10,8 @@
 // the view it shows. The address's keys are replayed in slices, so that the
 // page can show how far it has got. The canvas's size reaches the viewer's reshape through
 // GLUT, as a resized window's does. Every frame is timed, for the frame-rate
-// benchmark. The mesh on screen can be taken away as a .glb file, or as a
+// benchmark. Each frame is seen through the page's zoom and shift, or its
+// fit (pictureBridge.cpp). The mesh on screen can be taken away as a .glb file, or as a
 // .3mf of closed solids for printing, made by the export tool's own code. The
 // viewer's own code stays as it is.
 //
@@ -35,6 +36,7 @@
 #include "export/threeMfFile.h"
 #include "input/keySequence.h"
 #include "mesh/peelMesh.h"
+#include "pictureBridge.h"
 #include "render/display.h"
 #include "webglDevice.h"
 
@@ -68,6 +70,7 @@ bool crashInNextFrame = false;
 // picture shows the angles as they are.
 void drawStill()
 {
+    preparePicture();
     const std::int32_t spinning = animating;
     animating = 0;
     display();
@@ -87,6 +90,7 @@ void timedDisplay()
         stillFrameDue = false;
         drawStill();
     } else {
+        preparePicture();
         display();
     }
     displayMilliseconds += emscripten_get_now() - start;

@@ -71,6 +71,25 @@ expect_failure 2 "--keys: '*' at position 1 follows no key" --keys '*3'
 # Escape would end the viewer; it is no key for a picture.
 expect_failure 2 "--keys: key code 27" --keys $'uu\e'
 
+# The picture's view and the spin angles: words, numbers out of range, half
+# a pair, and a fit given a zoom or shift of its own
+expect_failure 2 "--view wants fit or window, not 'sideways'" --view sideways
+expect_failure 2 "--view wants fit or window, not 'Fit'" --view Fit
+for zoom in 0.1 16.5 -2 abc '' ' 2' 2x 1e 0x10 nan inf 1,5; do
+    expect_failure 2 "--zoom wants a magnification from 0.25 to 16, like 2 or 0.5, not '$zoom'" --zoom "$zoom"
+done
+for shift in 0.5 0,18 -17.5,0 1,,2 ',1' 1,2,3 'a,b' '1, 2'; do
+    expect_failure 2 "--shift wants two numbers from -17 to 17 apart by a comma, like 0.5,-0.25, not '$shift'" \
+        --shift "$shift"
+done
+for angles in 12 400,0 0,-361 12,abc 1e400,0 ''; do
+    expect_failure 2 "--angles wants two numbers of degrees from -360 to 360, like 12.5,-40, not '$angles'" \
+        --angles "$angles"
+done
+expect_failure 2 "--view fit sets the zoom and the shift itself; give --view, or --zoom and --shift, not both" \
+    --view fit --zoom 2
+expect_failure 2 "--view window sets the zoom and the shift itself" --shift 0,0 --view window
+
 # Sizes: zero, negative, not a number, malformed, beyond the renderer
 expect_failure 2 "--size 0x160: width and height must be at least 1" --size 0x160
 expect_failure 2 "--size 620x0: width and height must be at least 1" --size 620x0

@@ -39,11 +39,12 @@ class PageTest(harness.ServedPageTest):
         harness.canvas_shot(self.driver, path)
         return path
 
-    def assert_equals_native(self, page, keys):
+    def assert_equals_native(self, page, keys, view=()):
         native = os.path.join(self.work, 'native.png')
-        harness.native_shot(self.shot_tool, keys, native, harness.canvas_size(self.driver))
+        harness.native_shot(self.shot_tool, keys, native, harness.canvas_size(self.driver), view)
         fraction = harness.differing_fraction(page, native)
-        print(f'page against the native shot of "{keys}": {100 * fraction:.3f} % differ', flush=True)
+        print(f'page against the native shot of "{keys}" {" ".join(view)}: {100 * fraction:.3f} % differ',
+              flush=True)
         self.assertLessEqual(fraction, harness.MAX_DIFFERING)
 
     def link(self):
@@ -59,6 +60,37 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(self.link(), self.url)
         harness.press(self.driver, 'u')
         self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
+
+    def picture(self):
+        return self.driver.execute_script(
+            "return [Module._pagePictureFit(), Module._pagePictureZoom(), Module._pagePictureShiftX(),"
+            "        Module._pagePictureShiftY()];")
+
+    def test_picture_fitted_and_zoomed_as_the_shot_tool_draws_it(self):
+        # The page starts fitted; the harness sets the window's view.
+        harness.open_page(self.driver, self.url + '#keys=u*16', window_view=False)
+        self.assertEqual(self.picture()[0], 1)
+        self.assertLess(self.picture()[1], 1, 'sixteen turns need a zoom below 1 to fit')
+        self.assert_equals_native(self.shot('fitted'), 'u*16', ('--view', 'fit'))
+        # The fit follows the keys: the model lowered, the shift changes.
+        shift = self.picture()[3]
+        harness.press(self.driver, 'm*10')
+        self.assertGreater(self.picture()[3], shift)
+        self.assert_equals_native(self.shot('fitted-lower'), 'u*16 m*10', ('--view', 'fit'))
+
+        self.driver.execute_script("Module._pageSetPicture(0, 2.5, 0.25, -0.5);")
+        self.assertEqual(self.picture(), [0, 2.5, 0.25, -0.5])
+        self.assert_equals_native(self.shot('zoomed'), 'u*16 m*10', ('--zoom', '2.5', '--shift', '0.25,-0.5'))
+        # Bounded as the shot tool's options are; a fit asked for comes back.
+        self.assertEqual(self.driver.execute_script("return [Module._pageMinZoom(), Module._pageMaxZoom()];"),
+                         [0.25, 16])
+        self.driver.execute_script("Module._pageSetPicture(0, 100, -50, 50);")
+        self.assertEqual(self.picture(), [0, 16, -17, 17])
+        self.driver.execute_script("Module._pageSetPicture(0, 0.01, 0, 0);")
+        self.assertEqual(self.picture()[1], 0.25)
+        self.driver.execute_script("Module._pageSetPicture(1, 3, 3, 3);")
+        self.assertEqual(self.picture()[0], 1)
+        self.assert_equals_native(self.shot('fitted-again'), 'u*16 m*10', ('--view', 'fit'))
 
     def test_address_with_keys_opens_that_view(self):
         keys = 'u*8 X*6 <Down>*20 s*6 p'
