@@ -149,8 +149,8 @@
         view.picture = {zoom: zoom[0], shift: view.picture ? view.picture.shift : [0, 0]};
       } else {
         const shift = numbers(value, 2);
-        if (!shift || !shift.every(s => Math.abs(s) <= 100))
-          return {error: 'The shift in the address, ' + quoted(value) + ', is not two numbers from -100 to 100 ' +
+        if (!shift)
+          return {error: 'The shift in the address, ' + quoted(value) + ', is not two numbers ' +
                          '(halves of the picture, as in shift=0.25,-0.5); nothing was replayed.'};
         view.picture = {zoom: view.picture ? view.picture.zoom : 1, shift: shift};
       }
@@ -904,6 +904,13 @@
   }
 
   function loadModule() {
+    // The runtime's script keeps its state in globals; a second run of it
+    // sets them all afresh but for the few declared without a value, among
+    // them the one that says the program has run: those are cleared here.
+    for (const name of ['calledRun', 'EXITSTATUS']) {
+      if (name in window)
+        window[name] = undefined;
+    }
     window.Module = {
       canvas: canvas,
       print: function (text) { output.textContent += text + '\n'; },
