@@ -12,6 +12,10 @@ Two measurements for each density:
   page's part inside full frames would count the renderer too: it works on
   the first strips while the page computes the next ones, on the same cores.
 
+Then, at the page's own desktop size, two views a person makes: a drag (the
+pointer events the page turns into angles, about one a frame, while the
+viewer draws), and the fitted picture of 16 turns peeled (free-running).
+
 Each measurement is taken three times and the fastest kept: on a shared
 machine the slower runs measure the other programs.
 
@@ -75,6 +79,55 @@ document.head.appendChild(rule);
 SIZES = [('page, desktop', False, False), ('page, phone', True, False), ('620x160', False, True)]
 
 
+# A drag of SECONDS seconds: a pointer move every 16 ms, as a mouse gives
+# them, sent as real pointer events to the canvas; frames drawn meanwhile.
+DRAG = """
+const seconds = arguments[0], done = arguments[1];
+const canvas = document.getElementById('canvas');
+const box = canvas.getBoundingClientRect();
+const at = (x, y) => ({clientX: box.left + x, clientY: box.top + y, pointerId: 1, pointerType: 'mouse',
+                       button: 0, buttons: 1, bubbles: true, isPrimary: true});
+canvas.dispatchEvent(new PointerEvent('pointerdown', at(box.width / 2, box.height / 2)));
+Module.ccall('pageResetFrameTimes', null, [], []);
+const start = performance.now();
+let moves = 0, handling = 0;
+const timer = setInterval(() => {
+  moves += 1;
+  const x = box.width / 2 + 100 * Math.sin(moves / 20), y = box.height / 2 + 60 * Math.cos(moves / 25);
+  const before = performance.now();
+  canvas.dispatchEvent(new PointerEvent('pointermove', at(x, y)));
+  handling += performance.now() - before;
+  if (performance.now() - start >= seconds * 1000) {
+    clearInterval(timer);
+    canvas.dispatchEvent(new PointerEvent('pointerup', at(x, y)));
+    Module.ccall('pageFinishDrawing', null, [], []);
+    done([Module.ccall('pageFrameCount', 'number', [], []), performance.now() - start, handling / moves, moves]);
+  }
+}, 16);
+"""
+
+
+def measure_views(web_dir):
+    """The drag and the fitted 16-turn view, at the page's desktop size."""
+    print()
+    print('| view, page desktop | canvas | fps | page\'s handling of a pointer move, ms |')
+    print('| --- | --- | ---: | ---: |')
+    with harness.served(web_dir) as url, harness.chromium() as driver:
+        driver.set_script_timeout(120)
+        harness.open_page(driver, url + '#keys=u*4')
+        harness.settle(driver)
+        size = harness.canvas_size(driver)
+        runs = [driver.execute_async_script(DRAG, SECONDS) for _ in range(REPEATS)]
+        frames, elapsed, handling, _ = max(runs, key=lambda run: run[0] / run[1])
+        print(f'| drag (4 turns peeled) | {size[0]}x{size[1]} | {1000 * frames / elapsed:.1f} | {handling:.3f} |',
+              flush=True)
+        harness.open_page(driver, url + '#keys=u*16')
+        harness.settle(driver)
+        fps = max(1000 * frames / elapsed for frames, elapsed, _ in
+                  (driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)))
+        print(f'| fitted, 16 turns peeled | {size[0]}x{size[1]} | {fps:.1f} | - |', flush=True)
+
+
 def main():
     web_dir = sys.argv[1] if len(sys.argv) > 1 else 'build-web'
     print('| canvas (drawing buffer) | density | free-running fps | ms a frame (split) | in WebGL calls ms '
@@ -83,6 +136,7 @@ def main():
     for size_name, phone, fixed in SIZES:
         with harness.served(web_dir) as url, harness.chromium(phone=phone) as driver:
             measure(driver, url, size_name, fixed)
+    measure_views(web_dir)
 
 
 def measure(driver, url, size_name, fixed):

@@ -21,6 +21,9 @@ import textwrap
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCE = 'src/input/keyTable.txt'
 FIELDS = ('setting', 'does', 'limit', 'shows')
+# A row of more than one command also says what each one does, for the
+# names of the page's buttons.
+OPTIONAL_FIELDS = ('names',)
 # The GLUT codes of the keys without a character (the page sends them to the
 # viewer's special-key handler), with the arrow the page shows for each.
 SPECIAL_KEYS = {'Left': (100, '&larr;'), 'Up': (101, '&uarr;'),
@@ -47,8 +50,9 @@ def read_table():
             row = None
         elif line[0].isspace():
             name, colon, text = line.strip().partition(':')
-            if row is None or not colon or name not in FIELDS:
-                fail(f'{where}: expected "FIELD: text" under a row of keys ({", ".join(FIELDS)})')
+            if row is None or not colon or name not in FIELDS + OPTIONAL_FIELDS:
+                fail(f'{where}: expected "FIELD: text" under a row of keys '
+                     f'({", ".join(FIELDS + OPTIONAL_FIELDS)})')
             if name in row:
                 fail(f'{where}: "{name}" given twice')
             row[name] = text.strip()
@@ -69,6 +73,14 @@ def read_table():
             missing = [name for name in FIELDS if name not in row]
             if missing:
                 fail(f'{SOURCE}:{row["line"]}: missing {", ".join(missing)}')
+            commands = len(row['commands'])
+            names = row['names'].split(' | ') if 'names' in row else None
+            if commands > 1 and (names is None or len(names) != commands):
+                fail(f'{SOURCE}:{row["line"]}: "names" must give one phrase for each of its '
+                     f'{commands} commands, separated by " | "')
+            if commands == 1 and names is not None:
+                fail(f'{SOURCE}:{row["line"]}: "names" is only for a row of more than one command')
+            row['names'] = names or [row['does']]
     return groups
 
 
@@ -132,23 +144,30 @@ def man_section(groups):
 
 # --- Web page (HTML) ---------------------------------------------------------------
 
-def button(key):
+def button(key, name):
+    """A key's button: its key cap, and as its accessible name the key in
+    words followed by what it does ("u: peel one more step of turns")."""
+    label = html.escape(f'{key}: {name}'.replace('`', ''), quote=True)
     if key in SPECIAL_KEYS:
         code, arrow = SPECIAL_KEYS[key]
-        return f'<button data-special="{code}" aria-label="{key}">{arrow}</button>'
+        return f'<button type="button" data-special="{code}" aria-label="{label}">{arrow}</button>'
     if key == 'Escape':
-        return '<button data-key="Escape">Esc</button>'
+        return f'<button type="button" data-key="Escape" aria-label="{label}">Esc</button>'
     text = html.escape(key, quote=True)
-    return f'<button data-key="{text}">{text}</button>'
+    return f'<button type="button" data-key="{text}" aria-label="{label}">{text}</button>'
 
 
 def page_rows(groups):
+    """A body of rows for each group, under a heading row with its title."""
     lines = []
-    for _, rows in groups:
+    for title, rows in groups:
+        lines.append('<tbody>')
+        lines.append(f'<tr><th colspan="2" scope="rowgroup">{html.escape(title, quote=False)}</th></tr>')
         for row in rows:
-            buttons = ''.join(button(command[0]) for command in row['commands'])
+            buttons = ''.join(button(command[0], name) for command, name in zip(row['commands'], row['names']))
             does = html.escape(row['does'].replace('`', ''), quote=False)
             lines.append(f'<tr><td>{buttons}</td><td>{does}</td></tr>')
+        lines.append('</tbody>')
     return lines
 
 

@@ -98,19 +98,13 @@ def chromium(extra_flags=(), phone=False):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def open_page(driver, url, window_view=True):
-    """Loads the page and waits until the viewer has started (or failed).
-    The page starts with its picture fitted to the model; with window_view
-    it is then set to the window's view (zoom 1, no shift), which the shot
-    tool draws by default, so that the tests compare the viewer's own frame."""
+def open_page(driver, url):
+    """Loads the page and waits until the viewer has started (or failed)."""
     driver.get('about:blank')
     driver.get(url)
     WebDriverWait(driver, 60).until(
         lambda d: d.execute_script(
             "return document.body.dataset.ready === 'true' || !document.getElementById('message').hidden"))
-    if window_view:
-        driver.execute_script(
-            "if (document.body.dataset.ready === 'true') Module._pageSetPicture(0, 1, 0, 0);")
 
 
 def message(driver):
@@ -175,13 +169,33 @@ def canvas_shot(driver, path):
         f.write(base64.b64decode(data.split(',', 1)[1]))
 
 
-def native_shot(shot_tool, sequence, path, size=(620, 160), view=()):
-    """The shot tool's picture of the keys; view: more of its options, such
-    as ('--view', 'fit') or ('--zoom', '2', '--shift', '0.5,0')."""
-    result = subprocess.run([shot_tool, '--keys', sequence, '--size', f'{size[0]}x{size[1]}', '--output', path,
-                             *view], capture_output=True, text=True)
+def native_shot(shot_tool, sequence, path, size=(620, 160), view=('--view', 'fit'), angles=None):
+    """The shot tool's picture after the keys, at size, seen as view (the
+    page's own start, fitted, unless given: ('--zoom', Z, '--shift', 'X,Y')
+    or ('--view', 'window')), turned to angles (x, y) when given."""
+    command = [shot_tool, '--keys', sequence, '--size', f'{size[0]}x{size[1]}', '--output', path] + list(view)
+    if angles is not None:
+        command += ['--angles', f'{angles[0]!r},{angles[1]!r}']
+    result = subprocess.run(command, capture_output=True, text=True)
     if result.returncode != 0:
         raise RuntimeError(f'shot tool failed for {sequence!r}: {result.stderr}')
+
+
+def picture(driver):
+    """The page's picture transform now: (fitted, zoom, shift x, shift y)."""
+    return tuple(driver.execute_script(
+        "return [Module._pagePictureFit() !== 0, Module._pagePictureZoom(),"
+        "        Module._pagePictureShiftX(), Module._pagePictureShiftY()];"))
+
+
+def zoom_view(driver):
+    """The shot tool's options for the page's zoom and shift now."""
+    _, zoom, x, y = picture(driver)
+    return ('--zoom', repr(zoom), '--shift', f'{x!r},{y!r}')
+
+
+def angles(driver):
+    return tuple(driver.execute_script("return [Module._pageAngleX(), Module._pageAngleY()];"))
 
 
 def link(driver):

@@ -3,19 +3,25 @@
 the link to the view shown (exact while the spin runs, or not offered past
 the key syntax's limit), the address's malformed parts, the panel against
 the native settings, the key table's buttons, the start-up prompt, the saved
-picture, the icon, Escape with the button that starts the viewer again, and
-a browser without WebGL 2. (The limits and a crash: limitsTest.py.)
+picture, the icon, the zoom (wheel, PageUp, PageDown) and the fit (Home) against
+the shot tool's, the whole model in the fitted picture, "copy link", Escape
+with the button that starts the viewer again as it was, "start over", and a
+browser without WebGL 2. (The limits and a crash: limitsTest.py.)
 
 Usage: pageTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
 import base64
 import os
+import subprocess
 import sys
 import time
 import unittest
 import urllib.parse
 
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 import harness
@@ -39,12 +45,11 @@ class PageTest(harness.ServedPageTest):
         harness.canvas_shot(self.driver, path)
         return path
 
-    def assert_equals_native(self, page, keys, view=()):
+    def assert_equals_native(self, page, keys, view=('--view', 'fit')):
         native = os.path.join(self.work, 'native.png')
         harness.native_shot(self.shot_tool, keys, native, harness.canvas_size(self.driver), view)
         fraction = harness.differing_fraction(page, native)
-        print(f'page against the native shot of "{keys}" {" ".join(view)}: {100 * fraction:.3f} % differ',
-              flush=True)
+        print(f'page against the native shot of "{keys}": {100 * fraction:.3f} % differ', flush=True)
         self.assertLessEqual(fraction, harness.MAX_DIFFERING)
 
     def link(self):
@@ -60,37 +65,6 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(self.link(), self.url)
         harness.press(self.driver, 'u')
         self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
-
-    def picture(self):
-        return self.driver.execute_script(
-            "return [Module._pagePictureFit(), Module._pagePictureZoom(), Module._pagePictureShiftX(),"
-            "        Module._pagePictureShiftY()];")
-
-    def test_picture_fitted_and_zoomed_as_the_shot_tool_draws_it(self):
-        # The page starts fitted; the harness sets the window's view.
-        harness.open_page(self.driver, self.url + '#keys=u*16', window_view=False)
-        self.assertEqual(self.picture()[0], 1)
-        self.assertLess(self.picture()[1], 1, 'sixteen turns need a zoom below 1 to fit')
-        self.assert_equals_native(self.shot('fitted'), 'u*16', ('--view', 'fit'))
-        # The fit follows the keys: the model lowered, the shift changes.
-        shift = self.picture()[3]
-        harness.press(self.driver, 'm*10')
-        self.assertGreater(self.picture()[3], shift)
-        self.assert_equals_native(self.shot('fitted-lower'), 'u*16 m*10', ('--view', 'fit'))
-
-        self.driver.execute_script("Module._pageSetPicture(0, 2.5, 0.25, -0.5);")
-        self.assertEqual(self.picture(), [0, 2.5, 0.25, -0.5])
-        self.assert_equals_native(self.shot('zoomed'), 'u*16 m*10', ('--zoom', '2.5', '--shift', '0.25,-0.5'))
-        # Bounded as the shot tool's options are; a fit asked for comes back.
-        self.assertEqual(self.driver.execute_script("return [Module._pageMinZoom(), Module._pageMaxZoom()];"),
-                         [0.25, 16])
-        self.driver.execute_script("Module._pageSetPicture(0, 100, -50, 50);")
-        self.assertEqual(self.picture(), [0, 16, -17, 17])
-        self.driver.execute_script("Module._pageSetPicture(0, 0.01, 0, 0);")
-        self.assertEqual(self.picture()[1], 0.25)
-        self.driver.execute_script("Module._pageSetPicture(1, 3, 3, 3);")
-        self.assertEqual(self.picture()[0], 1)
-        self.assert_equals_native(self.shot('fitted-again'), 'u*16 m*10', ('--view', 'fit'))
 
     def test_address_with_keys_opens_that_view(self):
         keys = 'u*8 X*6 <Down>*20 s*6 p'
@@ -161,7 +135,14 @@ class PageTest(harness.ServedPageTest):
             ('keys=u*8&angles=12,abc', 'not two numbers of degrees'),
             ('keys=u*8&angles=400,0', 'from -360 to 360'),
             ('keys=u*8&angles=1,2&spin=maybe', 'must be on or off'),
-            ('keys=u*8&speed=3', 'none of keys=, angles= and spin='),
+            ('keys=u*8&speed=3', 'none of keys=, angles=, spin=, view=, zoom= and shift='),
+            ('keys=u*8&view=wide', 'view= in the address must be fit or window, not "wide"'),
+            ('keys=u*8&zoom=abc', 'The zoom in the address, "abc", is not a number'),
+            ('keys=u*8&zoom=0', 'The zoom in the address, "0", is not a number'),
+            ('keys=u*8&zoom=1e9', 'The zoom in the address, "1e9", is not a number'),
+            ('keys=u*8&shift=1', 'The shift in the address, "1", is not two numbers'),
+            ('keys=u*8&zoom=2&shift=1,x', 'The shift in the address, "1,x", is not two numbers'),
+            ('keys=u*8&view=fit&zoom=2', 'view= and also zoom= or shift='),
         ]
         for fragment, words in cases:
             with self.subTest(address=fragment):
@@ -201,6 +182,11 @@ class PageTest(harness.ServedPageTest):
         harness.settle(self.driver)
         self.assertEqual(self.keys_in(self.link()), 'u*3 <Down>*2 s p')
         self.assert_equals_native(self.shot('buttons'), 'u*3 <Down>*2 s p')
+        # Each says its key and what it does.
+        self.assertEqual(self.driver.find_element(By.XPATH, "//button[text()='u']").accessible_name,
+                         'u: peel one more step of turns (1 turn at start)')
+        self.assertEqual(self.driver.find_element(By.XPATH, "//button[text()='Y']").accessible_name,
+                         'Y: semi-axis along y (vertical) 0.05 larger')
         # The focus is back on the picture: typed keys go on from there.
         harness.press(self.driver, 'p')
         self.assertEqual(self.keys_in(self.link()), 'u*3 <Down>*2 s p*2')
@@ -229,8 +215,13 @@ class PageTest(harness.ServedPageTest):
         with open(self.server_log) as f:
             self.assertNotIn('" 404 ', f.read())
 
-    def test_escape_ends_the_viewer_and_a_button_starts_it_again(self):
+    def test_escape_ends_the_viewer_and_a_button_starts_it_again_as_it_was(self):
         self.open('keys=u*3')
+        harness.press(self.driver, 'p <Left>*3 s*5')
+        self.driver.find_element(By.ID, 'zoom-in').click()
+        harness.settle(self.driver)
+        before = self.shot('before-escape')
+        address = self.link()
         harness.press(self.driver, harness.KEY_ESCAPE, wait_for_frames=False)
         text = harness.message(self.driver)
         self.assertIn('has ended (exit status 1)', text)
@@ -241,6 +232,87 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(harness.message(self.driver), '')
         self.assertEqual(harness.panel(self.driver)['Turns peeled'], '3 of at most 16')
         self.assertIn(PROMPT, self.driver.find_element(By.ID, 'output').text)
+        harness.settle(self.driver)
+        self.assertLessEqual(harness.differing_fraction(before, self.shot('started-again')), harness.MAX_DIFFERING)
+        self.assertEqual(self.link(), address)
+        # "Start over": the start-up state, with no reload and an empty address.
+        self.driver.execute_script('window.notReloaded = true;')
+        self.driver.find_element(By.ID, 'start-over').click()
+        WebDriverWait(self.driver, 60).until(
+            lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        harness.settle(self.driver)
+        self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
+        self.assertEqual(self.driver.current_url, self.url)
+        self.assertEqual(self.link(), self.url)
+        self.assert_equals_native(self.shot('started-over'), '')
+
+    def test_wheel_and_keys_zoom_as_the_shot_tool_does_and_home_fits(self):
+        self.open('keys=u*6%20p')
+        fitted = harness.picture(self.driver)
+        self.assertTrue(fitted[0])
+        canvas = self.driver.find_element(By.ID, 'canvas')
+        scrolled = self.driver.execute_script('return scrollY')
+        # Two steps of the wheel towards the picture: two steps of zoom, and the page does not scroll.
+        ActionChains(self.driver).scroll_from_origin(ScrollOrigin.from_element(canvas), 0, -200).perform()
+        harness.settle(self.driver)
+        self.assertEqual(self.driver.execute_script('return scrollY'), scrolled)
+        fit, zoom, x, y = harness.picture(self.driver)
+        self.assertFalse(fit)
+        self.assertAlmostEqual(zoom, fitted[1] * 1.25 ** 2, delta=0.001)
+        self.assertAlmostEqual(x, fitted[2] * 1.25 ** 2, delta=0.001)
+        self.assert_equals_native(self.shot('wheel'), 'u*6 p', harness.zoom_view(self.driver))
+        self.assertIn('zoom=', self.link())
+        # PageDown three times, PageUp once: one step less than the fit.
+        harness.press(self.driver, Keys.PAGE_DOWN * 3 + Keys.PAGE_UP)
+        self.assertAlmostEqual(harness.picture(self.driver)[1], fitted[1] / 1.25, delta=0.001)
+        self.assert_equals_native(self.shot('page-keys'), 'u*6 p', harness.zoom_view(self.driver))
+        harness.press(self.driver, Keys.HOME)
+        self.assertTrue(harness.picture(self.driver)[0])
+        self.assert_equals_native(self.shot('home'), 'u*6 p')
+        self.assertEqual(self.keys_in(self.link()), 'u*6 p')
+        self.assertNotIn('zoom=', self.link())
+
+    def test_the_fitted_picture_holds_the_whole_model(self):
+        for keys in ['u*16', 'Y*10 W*6 u*4 m*14']:
+            with self.subTest(keys=keys):
+                self.open('keys=' + urllib.parse.quote(keys))
+                self.assertEqual(harness.message(self.driver), '')
+                page = self.shot('fitted')
+                self.assert_equals_native(page, keys)
+                # The lit pixels' bounding box, inside the picture with a margin on every side.
+                box = subprocess.run(['convert', page, '-fuzz', '3%', '-trim', '-format', '%w %h %X %Y %W %H',
+                                      'info:'], capture_output=True, text=True, check=True).stdout.split()
+                width, height, left, top, full_width, full_height = (int(v.lstrip('+')) for v in box)
+                print(f'{keys}: lit {width}x{height} at {left},{top} of {full_width}x{full_height}', flush=True)
+                self.assertGreater(left, 0)
+                self.assertGreater(top, 0)
+                self.assertLess(left + width, full_width)
+                self.assertLess(top + height, full_height)
+
+    def test_a_link_with_a_view_reopens_that_view(self):
+        self.open('keys=u*5&zoom=2.5&shift=0.25,-0.5')
+        self.assertEqual(harness.message(self.driver), '')
+        self.assertEqual(harness.picture(self.driver), (False, 2.5, 0.25, -0.5))
+        self.assert_equals_native(self.shot('zoomed-link'), 'u*5', ('--zoom', '2.5', '--shift', '0.25,-0.5'))
+        self.assertEqual(harness.view_fields(self.link()), {'keys': 'u*5', 'zoom': '2.5', 'shift': '0.25,-0.5'})
+        self.open('keys=u*5&view=window')
+        self.assert_equals_native(self.shot('window-link'), 'u*5', ('--view', 'window'))
+        self.assertEqual(harness.view_fields(self.link()), {'keys': 'u*5', 'view': 'window'})
+
+    def test_copy_link_puts_the_address_in_the_clipboard_without_loading(self):
+        self.driver.execute_cdp_cmd('Browser.grantPermissions', {
+            'origin': self.base.rstrip('/'), 'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
+        self.open('keys=u*2')
+        harness.press(self.driver, 'u W')
+        self.driver.execute_script('window.notReloaded = true;')
+        self.driver.find_element(By.ID, 'link').click()
+        WebDriverWait(self.driver, 10).until(
+            lambda d: 'Copied' in d.find_element(By.ID, 'link-note').text)
+        copied = self.driver.execute_async_script(
+            'const done = arguments[0]; navigator.clipboard.readText().then(done, e => done(String(e)));')
+        self.assertEqual(harness.view_fields(copied), {'keys': 'u*3 W'})
+        self.assertEqual(self.driver.current_url, copied)
+        self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
 
 
 class WithoutWebGL2Test(unittest.TestCase):

@@ -15,7 +15,7 @@ picture must also be nearer to the shot of its own state than to the shot of
 the state before: a key the page ignored, or drew wrongly, shows there.
 
 In the tilted state with eight turns peeled, no pinhole of the page's
-picture is a crack in the outer rind (pinhole_count, named by the
+picture, in the window's view, is a crack in the outer rind (pinhole_count, named by the
 environment's ZORVEL_PINHOLE_COUNT, follows each through the mesh; see
 tests/tools/shot/pinholeTest.sh).
 
@@ -48,7 +48,8 @@ class StatesTest(unittest.TestCase):
         work = harness.work_dir()
         self.addCleanup(shutil.rmtree, work, True)
         with harness.served(web_dir) as url, harness.chromium() as driver:
-            harness.open_page(driver, url)
+            # The window's view, as the pinhole count's rays are cast through it.
+            harness.open_page(driver, url + '#view=window')
             self.assertEqual(harness.message(driver), '')
             size = harness.canvas_size(driver)
             print(f'canvas {size[0]}x{size[1]}', flush=True)
@@ -62,7 +63,7 @@ class StatesTest(unittest.TestCase):
                     page = os.path.join(work, f'{index}-page.png')
                     native = os.path.join(work, f'{index}-native.png')
                     harness.canvas_shot(driver, page)
-                    harness.native_shot(shot_tool, so_far, native, size)
+                    harness.native_shot(shot_tool, so_far, native, size, ('--view', 'window'))
                     fraction = harness.differing_fraction(page, native)
                     print(f'{name} (keys "{so_far}"): {100 * fraction:.3f} % of pixels differ', flush=True)
                     self.assertLessEqual(fraction, harness.MAX_DIFFERING)
