@@ -73,7 +73,8 @@ TEST_F(WebGlFixedFunction, ClearViewportAndDepthTestGoToTheDevice)
 
 // The viewer's set-up: 60 degrees, aspect 2, near 1, far 30 (cot 30 =
 // sqrt(3)), the model 9 units away, turned 90 degrees about y, which takes
-// (x, y, z) to (z, y, -x). A pushed translation applies to one vertex only.
+// (x, y, z) to (z, y, -x). As in GL, a matrix call between glBegin and glEnd
+// is refused: the pushed translation moves nothing.
 TEST_F(WebGlFixedFunction, VerticesReachTheDeviceInClipCoordinates)
 {
     glMatrixMode(GL_PROJECTION);
@@ -87,8 +88,8 @@ TEST_F(WebGlFixedFunction, VerticesReachTheDeviceInClipCoordinates)
     glVertex3f(1, 0, 0);  // eye (0, 0, -10)
     glVertex3f(0, 1, 0);  // eye (0, 1, -9)
     glPushMatrix();
-    glTranslatef(0, 0, 1);
-    glVertex3f(0, 0, 0);  // eye (1, 0, -9)
+    glTranslatef(0, 0, -1);
+    glVertex3f(0, 0, 1);  // eye (1, 0, -9)
     glPopMatrix();
     glVertex3f(0, 0, 1);  // eye (1, 0, -9) again
     glEnd();
