@@ -162,6 +162,14 @@ void resetFixedFunctionState()
     state = FixedFunctionState{};
 }
 
+std::int64_t keptStripBytes()
+{
+    std::int64_t bytes = 0;
+    for (const StripSlot& slot : state.slots)
+        bytes += std::int64_t(slot.vertices.size() * sizeof(ObjectVertex) + slot.colours.size() * sizeof(Float4));
+    return bytes;
+}
+
 void setPictureMatrix(const float clipToPicture[16])
 {
     for (int k = 0; k < 16; ++k)
