@@ -23,6 +23,13 @@
 // polygon's facing (its signed area on the screen, as GL decides it) and
 // its provoking vertex, and draws its edges in that side's colour.
 //
+// A frame now hands the browser only a few hundred bytes of commands, so
+// nothing holds the page back when the renderer is slower than the frame
+// loop: frames would queue up in the GPU process without bound, and a read
+// of the canvas wait for all of them. Each frame ends with a fence; a frame
+// starts only once the frame before the last one has finished on the GPU
+// (else it waits for it, by reading a pixel), so at most two frames are in flight.
+//
 // The state is set as uniforms, each only when it differs from what the
 // program has: within a frame only the material changes between passes.
 //
@@ -226,6 +233,7 @@ Program fill, outline;
 GLuint quadIndices = 0;
 std::int32_t quadIndexCount = 0;  // indices the buffer holds
 std::vector<GpuStrip> strips;
+GLsync frameFences[2] = {nullptr, nullptr};  // the last frame's, and the one before
 GLuint currentProgram = 0;
 int cullMode = -1;  // 0 none, else the face culled
 float genericColour[12][4];
@@ -551,6 +559,19 @@ void deviceClear(bool colour, bool depth)
 {
     setUp();
     const WebglTimer timer;
+    if (drawing) {
+        // The frame before last must be done before this one starts.
+        if (GLsync older = frameFences[1]) {
+            if (emscripten_glClientWaitSync(older, 0, 0, 0) == GL_TIMEOUT_EXPIRED) {
+                // Reading a pixel waits until the drawing so far is done.
+                unsigned char pixel[4];
+                emscripten_glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            }
+            emscripten_glDeleteSync(older);
+        }
+        frameFences[1] = frameFences[0];
+        frameFences[0] = emscripten_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
     GLbitfield mask = 0;
     if (colour)
         mask |= GL_COLOR_BUFFER_BIT;
