@@ -1,5 +1,6 @@
 // A software stand-in for the drawing device of the browser's GL layer: it
-// rasterises the layer's triangles and lines into a picture in memory, so
+// shades the layer's strips on the CPU (stripShading.h) and rasterises
+// their triangles and lines into a picture in memory, so
 // that the layer's output can be set beside the desktop's own pictures.
 //
 // Triangles: pixel centres inside, colours interpolated perspective-correct,
