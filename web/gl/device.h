@@ -1,49 +1,20 @@
 // The drawing device under the browser's fixed-function layer.
 //
-// The layer keeps GL's state and collects each glBegin/glEnd strip as the
-// viewer sends it: object-space positions and normals (and colours, when
-// they change within the strip). The device draws a strip with the state in
-// force at its glEnd: it transforms, lights, shades and rasterises it (in
-// the browser WebGL 2, in a vertex shader; natively the tests' stand-ins on
-// the CPU, stripShading.h), clears and shows the result.
-//
-// The strips of a frame come in the same order every frame, so a strip is
-// known by its place in the frame (its slot: 0 for the first strip after a
-// clear). The layer says whether the strip's vertices differ from those of
-// the same slot in the frame before; when they do not, the device can draw
-// what it kept of them.
+// The layer does on the CPU all that fixed-function GL does per vertex
+// (transforms, lighting, flat shading, turning strips into triangles or
+// outline edges); what is left for the device is to clear, rasterise
+// triangles and lines in clip coordinates with a depth test, and show the
+// result. In the browser the device is WebGL 2; in the native tests it is a
+// recording stand-in.
 #pragma once
 
 #include <cstdint>
 
-#include "matrix.h"
-#include "stripAssembly.h"
-#include "vertexLighting.h"
-
-// One vertex as the viewer sent it: position and normal in object space.
-struct ObjectVertex {
-    float position[3];
-    float normal[3];
-};
-
-// What turns a strip's vertices into coloured triangles and edges.
-struct StripShading {
-    Mat4 modelview;
-    Mat4 projection;  // the page's picture matrix times GL's projection
-    Mat3 normalMatrix;
-    bool lighting;
-    LightingSetUp lights;
-    Float4 colour;  // the colour of every vertex when the strip carries none
-    StripStyle style;
-};
-
-struct StripDraw {
-    std::int32_t slot;
-    bool changed;  // vertices or colours differ from those of the slot in the last frame
-    const ObjectVertex* vertices;
-    const Float4* colours;  // one per vertex, or null: shading->colour for all
-    std::int32_t count;
-    const StripShading* shading;
+// One vertex as the device receives it: homogeneous clip coordinates (the
+// projection and modelview already applied) and its final colour.
+struct DeviceVertex {
+    float clip[4];
+    float colour[4];
 };
 
 // Clears the colour buffer to black (GL's default clear colour) and/or the
@@ -56,10 +27,10 @@ void deviceViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int
 // Depth test (less than) on or off.
 void deviceSetDepthTest(bool on);
 
-// One strip, drawn as GL draws it (stripAssembly.h): filled triangles and
-// outline edges, each polygon in the colours of the side it shows.
-void deviceDrawStrip(const StripDraw& draw);
+// Independent triangles: count is a multiple of 3; colours are used as given
+// (no interpolation changes are needed for flat shading: the layer already
+// gave all three corners of a flat triangle the same colour).
+void deviceDrawTriangles(const DeviceVertex* vertices, std::int32_t count);
 
-// The slots from first on are no longer drawn (the frame has fewer strips
-// now): what the device keeps for them can go.
-void deviceReleaseStrips(std::int32_t first);
+// Independent line segments, one pixel wide: count is a multiple of 2.
+void deviceDrawLines(const DeviceVertex* vertices, std::int32_t count);

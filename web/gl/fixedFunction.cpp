@@ -1,13 +1,11 @@
 // The fixed-function pipeline of GL 1.x, as much of it as the viewer uses.
 //
-// The calls keep GL's state; glVertex3f keeps the vertex in object space
-// with the normal (and colour) current at that moment, and glEnd hands the
-// strip to the device with the matrices, lights, materials and modes in
-// force then. The device transforms, lights (per vertex, in eye space) and
-// shades it (device.h). The viewer draws the same strips every frame and
-// changes its mesh only on a key, so glEnd compares the strip's vertices
-// with those of its place in the frame before, and tells the device whether
-// they changed: unchanged, they need not reach the GPU again.
+// Each vertex is transformed, lit and projected when glVertex3f receives it,
+// with the matrices, normal, material and lights current at that moment, as
+// GL does; glEnd then turns the strip into triangles or outline edges
+// (stripAssembly.h) and hands them to the device. Lighting is per vertex in
+// eye space; the colours are interpolated across each triangle by the
+// device, which is GL's smooth (Gouraud) shading.
 #include "fixedFunction.h"
 
 #include <GL/gl.h>
@@ -15,11 +13,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "device.h"
 #include "matrixStack.h"
+#include "stripAssembly.h"
 #include "vertexLighting.h"
 
 namespace {
@@ -32,30 +30,6 @@ std::array<Light, lightCount> defaultLights()
     for (std::int32_t i = 0; i < lightCount; ++i)
         lights[i] = defaultLight(i);
     return lights;
-}
-
-// A strip's vertices as last drawn in its place in the frame; colours only
-// when they varied along it.
-struct StripSlot {
-    std::vector<ObjectVertex> vertices;
-    std::vector<Float4> colours;
-};
-
-const std::vector<Float4> noColours;
-
-// Makes kept hold the same values as latest; returns whether it did not
-// already. kept gives back what it holds beyond twice its size (a shrunk
-// mesh's memory).
-template <typename T>
-bool keepStrip(std::vector<T>& kept, const std::vector<T>& latest)
-{
-    if (kept.size() == latest.size() &&
-        (latest.empty() || std::memcmp(kept.data(), latest.data(), latest.size() * sizeof(T)) == 0))
-        return false;
-    kept.assign(latest.begin(), latest.end());
-    if (kept.capacity() > 2 * kept.size())
-        kept.shrink_to_fit();
-    return true;
 }
 
 // GL's state, as it starts.
@@ -81,15 +55,12 @@ struct FixedFunctionState {
 
     // Between glBegin and glEnd.
     bool drawing = false;
+    std::array<LightTerms, lightCount> lightTerms{};  // the lights that are on, prepared
+    std::int32_t lightTermCount = 0;
     StripKind stripKind = StripKind::triangleStrip;
-    std::vector<ObjectVertex> strip;
-    std::vector<Float4> stripColours;
-    bool coloursVary = false;
-
-    // The strips of this frame so far, and of the last one after them.
-    std::vector<StripSlot> slots;
-    std::int32_t slotsUsed = 0;
-    StripShading shading{};
+    std::vector<StripVertex> strip;
+    std::vector<DeviceVertex> triangles;
+    std::vector<DeviceVertex> lines;
 };
 
 FixedFunctionState state;
@@ -141,11 +112,6 @@ void setMaterial(GLenum face, GLenum pname, const GLfloat* params)
     }
 }
 
-// Between glBegin and glEnd GL takes vertices, normals, colours and
-// materials only; other calls are errors, which change nothing. (The
-// strip is drawn with the matrices, lights and modes in force at glEnd.)
-bool refusedInStrip() { return state.drawing; }
-
 PolygonFill polygonFill(GLenum mode)
 {
     if (mode == GL_LINE)
@@ -162,14 +128,6 @@ void resetFixedFunctionState()
     state = FixedFunctionState{};
 }
 
-std::int64_t keptStripBytes()
-{
-    std::int64_t bytes = 0;
-    for (const StripSlot& slot : state.slots)
-        bytes += std::int64_t(slot.vertices.size() * sizeof(ObjectVertex) + slot.colours.size() * sizeof(Float4));
-    return bytes;
-}
-
 void setPictureMatrix(const float clipToPicture[16])
 {
     for (int k = 0; k < 16; ++k)
@@ -178,15 +136,8 @@ void setPictureMatrix(const float clipToPicture[16])
 
 // Buffers and the viewport.
 
-// A clear starts a frame: its strips take their slots from 0 again; the
-// last frame's slots beyond those this one has filled are let go.
 void glClear(GLbitfield mask)
 {
-    if (state.slotsUsed < static_cast<std::int32_t>(state.slots.size())) {
-        state.slots.resize(static_cast<std::size_t>(state.slotsUsed));
-        deviceReleaseStrips(state.slotsUsed);
-    }
-    state.slotsUsed = 0;
     deviceClear((mask & GL_COLOR_BUFFER_BIT) != 0, (mask & GL_DEPTH_BUFFER_BIT) != 0);
 }
 
@@ -196,31 +147,14 @@ void glFlush() {}
 
 // Capabilities and modes.
 
-void glEnable(GLenum capability)
-{
-    if (refusedInStrip())
-        return;
-    setCapability(capability, true);
-}
+void glEnable(GLenum capability) { setCapability(capability, true); }
 
-void glDisable(GLenum capability)
-{
-    if (refusedInStrip())
-        return;
-    setCapability(capability, false);
-}
+void glDisable(GLenum capability) { setCapability(capability, false); }
 
-void glShadeModel(GLenum mode)
-{
-    if (refusedInStrip())
-        return;
-    state.flatShading = mode == GL_FLAT;
-}
+void glShadeModel(GLenum mode) { state.flatShading = mode == GL_FLAT; }
 
 void glPolygonMode(GLenum face, GLenum mode)
 {
-    if (refusedInStrip())
-        return;
     if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
         state.frontFill = polygonFill(mode);
     if (face == GL_BACK || face == GL_FRONT_AND_BACK)
@@ -233,55 +167,38 @@ void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { state.colour = {red, 
 
 void glMatrixMode(GLenum mode)
 {
-    if (refusedInStrip())
-        return;
     if (mode == GL_MODELVIEW || mode == GL_PROJECTION)
         state.projectionMode = mode == GL_PROJECTION;
 }
 
 void glLoadIdentity()
 {
-    if (refusedInStrip())
-        return;
     currentMatrix(currentStack()) = identityMatrix();
     modelviewChanged();
 }
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
-    if (refusedInStrip())
-        return;
     multiplyCurrentMatrix(currentStack(), translationMatrix(x, y, z));
     modelviewChanged();
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
-    if (refusedInStrip())
-        return;
     multiplyCurrentMatrix(currentStack(), rotationMatrix(angle, x, y, z));
     modelviewChanged();
 }
 
-void glPushMatrix()
-{
-    if (refusedInStrip())
-        return;
-    pushMatrix(currentStack());
-}
+void glPushMatrix() { pushMatrix(currentStack()); }
 
 void glPopMatrix()
 {
-    if (refusedInStrip())
-        return;
     popMatrix(currentStack());
     modelviewChanged();
 }
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
 {
-    if (refusedInStrip())
-        return;
     Mat4 perspective;
     if (!perspectiveMatrix(fovy, aspect, zNear, zFar, perspective))
         return;
@@ -293,8 +210,6 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
 
 void glLightfv(GLenum name, GLenum pname, const GLfloat* params)
 {
-    if (refusedInStrip())
-        return;
     Light* light = lightNamed(name);
     if (!light)
         return;
@@ -310,16 +225,12 @@ void glLightfv(GLenum name, GLenum pname, const GLfloat* params)
 
 void glLightModelfv(GLenum pname, const GLfloat* params)
 {
-    if (refusedInStrip())
-        return;
     if (pname == GL_LIGHT_MODEL_AMBIENT)
         state.lightModel.ambient = rgba(params);
 }
 
 void glLightModeli(GLenum pname, GLint param)
 {
-    if (refusedInStrip())
-        return;
     if (pname == GL_LIGHT_MODEL_LOCAL_VIEWER)
         state.lightModel.localViewer = param != 0;
     else if (pname == GL_LIGHT_MODEL_TWO_SIDE)
@@ -341,8 +252,9 @@ void glBegin(GLenum primitive)
     state.drawing = primitive == GL_TRIANGLE_STRIP || primitive == GL_QUAD_STRIP;
     state.stripKind = primitive == GL_QUAD_STRIP ? StripKind::quadStrip : StripKind::triangleStrip;
     state.strip.clear();
-    state.stripColours.clear();
-    state.coloursVary = false;
+    if (state.drawing && state.lighting)
+        state.lightTermCount =
+            prepareLightTerms(state.lightModel, state.lights.data(), lightCount, state.lightTerms.data());
 }
 
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { state.normal = {x, y, z}; }
@@ -351,12 +263,26 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
     if (!state.drawing)
         return;
-    const Float3& n = state.normal;
-    state.strip.push_back({{x, y, z}, {n[0], n[1], n[2]}});
-    // Colours are kept for every vertex, but sent only when they vary.
-    if (!state.stripColours.empty() && state.colour != state.stripColours.front())
-        state.coloursVary = true;
-    state.stripColours.push_back(state.colour);
+    const Float4 eye = transformPoint(currentMatrix(state.modelview), {x, y, z, 1.0f});
+    const Float4 clip = transformPoint(currentMatrix(state.projection), eye);
+    StripVertex vertex{transformPoint(state.picture, clip), state.colour, state.colour};
+    if (state.lighting) {
+        if (state.normalMatrixStale) {
+            state.normalMatrix = normalMatrix(currentMatrix(state.modelview));
+            state.normalMatrixStale = false;
+        }
+        const Float3 point{eye[0], eye[1], eye[2]};
+        const Float3 n = transformNormal(state.normalMatrix, state.normal);
+        vertex.frontColour = lightVertexPrepared(point, n, state.frontMaterial, state.lightModel,
+                                                 state.lightTerms.data(), state.lightTermCount);
+        // Without two-sided lighting the back of a polygon shows its front colour.
+        vertex.backColour = state.lightModel.twoSided
+                                ? lightVertexPrepared(point, {-n[0], -n[1], -n[2]}, state.backMaterial,
+                                                      state.lightModel, state.lightTerms.data(),
+                                                      state.lightTermCount)
+                                : vertex.frontColour;
+    }
+    state.strip.push_back(vertex);
 }
 
 void glEnd()
@@ -364,35 +290,13 @@ void glEnd()
     if (!state.drawing)
         return;
     state.drawing = false;
-    if (state.strip.empty())
-        return;
-
-    // The strip's vertices against those of its slot in the last frame.
-    if (state.slotsUsed == static_cast<std::int32_t>(state.slots.size()))
-        state.slots.emplace_back();
-    StripSlot& slot = state.slots[static_cast<std::size_t>(state.slotsUsed)];
-    const bool changed = keepStrip(slot.vertices, state.strip) |
-                         keepStrip(slot.colours, state.coloursVary ? state.stripColours : noColours);
-
-    if (state.normalMatrixStale) {
-        state.normalMatrix = normalMatrix(currentMatrix(state.modelview));
-        state.normalMatrixStale = false;
-    }
-    StripShading& shading = state.shading;
-    shading.modelview = currentMatrix(state.modelview);
-    shading.projection = multiplyMatrices(state.picture, currentMatrix(state.projection));
-    shading.normalMatrix = state.normalMatrix;
-    shading.lighting = state.lighting;
-    shading.lights = lightingSetUp(state.lightModel, state.frontMaterial, state.backMaterial,
-                                   state.lights.data(), lightCount);
-    shading.colour = state.stripColours.front();
-    shading.style = {state.stripKind, state.flatShading, state.frontFill, state.backFill};
-    const StripDraw draw{state.slotsUsed,
-                         changed,
-                         slot.vertices.data(),
-                         slot.colours.empty() ? nullptr : slot.colours.data(),
-                         static_cast<std::int32_t>(slot.vertices.size()),
-                         &shading};
-    ++state.slotsUsed;
-    deviceDrawStrip(draw);
+    state.triangles.clear();
+    state.lines.clear();
+    const StripStyle style{state.stripKind, state.flatShading, state.frontFill, state.backFill};
+    assembleStrip(state.strip.data(), static_cast<std::int32_t>(state.strip.size()), style, state.triangles,
+                  state.lines);
+    if (!state.triangles.empty())
+        deviceDrawTriangles(state.triangles.data(), static_cast<std::int32_t>(state.triangles.size()));
+    if (!state.lines.empty())
+        deviceDrawLines(state.lines.data(), static_cast<std::int32_t>(state.lines.size()));
 }

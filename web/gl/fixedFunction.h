@@ -3,8 +3,6 @@
 // <GL/glu.h>; this header only adds what the tests need.
 #pragma once
 
-#include <cstdint>
-
 // Back to GL's start-up state: identity matrices, GL's default lights,
 // materials and light model, lighting and depth test off, smooth shading,
 // filled polygons, white colour. The device is not told.
@@ -17,7 +15,3 @@ void resetFixedFunctionState();
 // from now on, whatever the projection is; resetFixedFunctionState restores
 // the identity.
 void setPictureMatrix(const float clipToPicture[16]);
-
-// Bytes of vertices (and colours) the layer keeps of the frame's strips, to
-// compare the next frame's with.
-std::int64_t keptStripBytes();

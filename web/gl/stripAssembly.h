@@ -13,14 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "device.h"
 #include "matrix.h"
-
-// One vertex as it is rasterised: homogeneous clip coordinates (the
-// projection and modelview applied) and its final colour.
-struct DeviceVertex {
-    float clip[4];
-    float colour[4];
-};
 
 enum class StripKind { triangleStrip, quadStrip };
 enum class PolygonFill { fill, line, point };

@@ -1,88 +1,28 @@
-// The native side of lightingEquation.h: GLSL's few types and functions the
-// equation uses, in C++, and the equation compiled inside a struct whose
-// members are the shader's uniforms.
 #include "vertexLighting.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-namespace glsl {
+float dot(const Float3& a, const Float3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-struct vec3 {
-    float x = 0, y = 0, z = 0;
-    constexpr vec3() = default;
-    constexpr vec3(float a, float b, float c) : x(a), y(b), z(c) {}
-};
-
-struct vec4 {
-    float x = 0, y = 0, z = 0, w = 0;
-    constexpr vec4() = default;
-    constexpr vec4(float a, float b, float c, float d) : x(a), y(b), z(c), w(d) {}
-    constexpr vec4(vec3 v, float d) : x(v.x), y(v.y), z(v.z), w(d) {}
-};
-
-constexpr vec3 operator+(vec3 a, vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-constexpr vec3 operator-(vec3 a) { return {-a.x, -a.y, -a.z}; }
-constexpr vec3 operator*(vec3 a, vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-constexpr vec3 operator*(float s, vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
-constexpr vec3 operator/(vec3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
-constexpr vec3& operator+=(vec3& a, vec3 b) { return a = a + b; }
-constexpr float dot(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float sqrt(float x) { return std::sqrt(x); }
-inline float pow(float x, float y) { return std::pow(x, y); }
-constexpr float max(float a, float b) { return std::max(a, b); }
-constexpr float clamp(float x, float low, float high) { return std::clamp(x, low, high); }
-constexpr vec3 clamp(vec3 v, float low, float high)
+Float3 normalised(const Float3& v)
 {
-    return {clamp(v.x, low, high), clamp(v.y, low, high), clamp(v.z, low, high)};
+    const float length = std::sqrt(dot(v, v));
+    if (length == 0.0f)
+        return v;
+    return {v[0] / length, v[1] / length, v[2] / length};
 }
 
-// The shader's uniforms, and the equation reading them.
-struct LightingUniforms {
-    int lightCount = 0;
-    vec4 lightPosition[lightLimit];
-    vec4 lightAmbient[lightLimit];
-    vec4 lightDiffuse[lightLimit];
-    vec4 lightSpecular[lightLimit];
-    vec4 materialAmbient[2];
-    vec4 materialDiffuse[2];
-    vec4 materialSpecular[2];
-    vec4 materialEmission[2];
-    float materialShininess[2]{0, 0};
-    vec4 lightModelAmbient;
-    bool localViewer = false;
-
-    WEB_GL_LIGHTING_EQUATION(WEB_GL_LIGHTING_AS_CODE)
-};
-
-}  // namespace glsl
-
-glsl::vec4 toVec4(const Float4& v) { return {v[0], v[1], v[2], v[3]}; }
-
-glsl::LightingUniforms uniformsOf(const LightingSetUp& setUp)
+// Unit vector from the vertex towards the light.
+Float3 towardsLight(const Light& light, const Float3& eyePoint)
 {
-    glsl::LightingUniforms u;
-    u.lightCount = setUp.lightCount;
-    for (std::int32_t i = 0; i < setUp.lightCount; ++i) {
-        const Light& light = setUp.lights[i];
-        u.lightPosition[i] = toVec4(light.eyePosition);
-        u.lightAmbient[i] = toVec4(light.ambient);
-        u.lightDiffuse[i] = toVec4(light.diffuse);
-        u.lightSpecular[i] = toVec4(light.specular);
-    }
-    for (int side = 0; side < 2; ++side) {
-        const MaterialFace& m = setUp.materials[side];
-        u.materialAmbient[side] = toVec4(m.ambient);
-        u.materialDiffuse[side] = toVec4(m.diffuse);
-        u.materialSpecular[side] = toVec4(m.specular);
-        u.materialEmission[side] = toVec4(m.emission);
-        u.materialShininess[side] = m.shininess;
-    }
-    u.lightModelAmbient = toVec4(setUp.model.ambient);
-    u.localViewer = setUp.model.localViewer;
-    return u;
+    const Float4& p = light.eyePosition;
+    if (p[3] == 0.0f)
+        return normalised({p[0], p[1], p[2]});
+    return normalised({p[0] / p[3] - eyePoint[0], p[1] / p[3] - eyePoint[1], p[2] / p[3] - eyePoint[2]});
 }
 
 }  // namespace
@@ -94,25 +34,62 @@ Light defaultLight(std::int32_t index)
             {0.0f, 0.0f, 1.0f, 0.0f}};
 }
 
-LightingSetUp lightingSetUp(const LightModel& model, const MaterialFace& front, const MaterialFace& back,
-                            const Light* lights, std::int32_t lightCount)
+std::int32_t prepareLightTerms(const LightModel& model, const Light* lights, std::int32_t lightCount,
+                               LightTerms* terms)
 {
-    LightingSetUp setUp{model, {front, back}, 0, {}};
-    for (std::int32_t i = 0; i < lightCount && setUp.lightCount < lightLimit; ++i)
-        if (lights[i].on)
-            setUp.lights[setUp.lightCount++] = lights[i];
-    return setUp;
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < lightCount; ++i) {
+        const Light& light = lights[i];
+        if (!light.on)
+            continue;
+        LightTerms& t = terms[count++];
+        t.light = &light;
+        t.fixedL = light.eyePosition[3] == 0.0f;
+        t.fixedH = t.fixedL && !model.localViewer;
+        if (t.fixedL)
+            t.towards = towardsLight(light, {0.0f, 0.0f, 0.0f});
+        if (t.fixedH)
+            t.halfway = normalised({t.towards[0], t.towards[1], t.towards[2] + 1.0f});
+    }
+    return count;
 }
 
-Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const LightingSetUp& setUp, int side)
+Float4 lightVertexPrepared(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
+                           const LightModel& model, const LightTerms* terms, std::int32_t termCount)
 {
-    const glsl::vec4 c = uniformsOf(setUp).litColour({eyePoint[0], eyePoint[1], eyePoint[2]},
-                                                     {eyeNormal[0], eyeNormal[1], eyeNormal[2]}, side);
-    return {c.x, c.y, c.z, c.w};
+    float colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = material.emission[c] + material.ambient[c] * model.ambient[c];
+
+    const Float3 towardsEye =
+        model.localViewer ? normalised({-eyePoint[0], -eyePoint[1], -eyePoint[2]}) : Float3{0.0f, 0.0f, 1.0f};
+    for (std::int32_t i = 0; i < termCount; ++i) {
+        const LightTerms& t = terms[i];
+        const Light& light = *t.light;
+        const Float3 l = t.fixedL ? t.towards : towardsLight(light, eyePoint);
+        const float nDotL = dot(eyeNormal, l);
+        float diffuse = 0.0f, specular = 0.0f;
+        if (nDotL > 0.0f) {
+            diffuse = nDotL;
+            const Float3 h = t.fixedH ? t.halfway
+                                      : normalised({l[0] + towardsEye[0], l[1] + towardsEye[1],
+                                                    l[2] + towardsEye[2]});
+            const float nDotH = std::max(dot(eyeNormal, h), 0.0f);
+            specular = std::pow(nDotH, material.shininess);
+        }
+        for (int c = 0; c < 3; ++c)
+            colour[c] += material.ambient[c] * light.ambient[c] +
+                         diffuse * material.diffuse[c] * light.diffuse[c] +
+                         specular * material.specular[c] * light.specular[c];
+    }
+    return {std::clamp(colour[0], 0.0f, 1.0f), std::clamp(colour[1], 0.0f, 1.0f),
+            std::clamp(colour[2], 0.0f, 1.0f), std::clamp(material.diffuse[3], 0.0f, 1.0f)};
 }
 
 Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
                    const LightModel& model, const Light* lights, std::int32_t lightCount)
 {
-    return lightVertex(eyePoint, eyeNormal, lightingSetUp(model, material, material, lights, lightCount), 0);
+    std::vector<LightTerms> terms(static_cast<std::size_t>(lightCount));
+    const std::int32_t count = prepareLightTerms(model, lights, lightCount, terms.data());
+    return lightVertexPrepared(eyePoint, eyeNormal, material, model, terms.data(), count);
 }

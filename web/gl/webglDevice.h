@@ -3,8 +3,6 @@
 // work and the handing over to the browser's renderer.
 #pragma once
 
-#include <cstdint>
-
 // Milliseconds spent inside WebGL calls since the last reset. A call may
 // return only once the renderer has taken its data, so this includes waits
 // for the renderer.
@@ -14,7 +12,3 @@ void resetDeviceWebglMilliseconds();
 // With drawing off, triangles and lines are dropped before any WebGL call:
 // a frame then costs only the page's own work (for the benchmark).
 void setDeviceDrawing(bool on);
-
-// Bytes of vertices the GPU holds for the strips of the frame: one copy of
-// what the last frame drew.
-std::int64_t deviceVertexBytes();

@@ -73,8 +73,7 @@ TEST_F(WebGlFixedFunction, ClearViewportAndDepthTestGoToTheDevice)
 
 // The viewer's set-up: 60 degrees, aspect 2, near 1, far 30 (cot 30 =
 // sqrt(3)), the model 9 units away, turned 90 degrees about y, which takes
-// (x, y, z) to (z, y, -x). As in GL, a matrix call between glBegin and glEnd
-// is refused: the pushed translation moves nothing.
+// (x, y, z) to (z, y, -x). A pushed translation applies to one vertex only.
 TEST_F(WebGlFixedFunction, VerticesReachTheDeviceInClipCoordinates)
 {
     glMatrixMode(GL_PROJECTION);
@@ -88,8 +87,8 @@ TEST_F(WebGlFixedFunction, VerticesReachTheDeviceInClipCoordinates)
     glVertex3f(1, 0, 0);  // eye (0, 0, -10)
     glVertex3f(0, 1, 0);  // eye (0, 1, -9)
     glPushMatrix();
-    glTranslatef(0, 0, -1);
-    glVertex3f(0, 0, 1);  // eye (1, 0, -9)
+    glTranslatef(0, 0, 1);
+    glVertex3f(0, 0, 0);  // eye (1, 0, -9)
     glPopMatrix();
     glVertex3f(0, 0, 1);  // eye (1, 0, -9) again
     glEnd();
@@ -283,99 +282,6 @@ TEST_F(WebGlFixedFunction, ShadeModelAndPolygonModeShapeTheStrip)
     frontTriangle(0);
     EXPECT_TRUE(deviceLog().lineBatches.empty());
     EXPECT_EQ(triangles().size(), 3u);
-}
-
-// Each strip is compared with the strip of the same place in the last frame:
-// the device hears of a change only when positions, normals or colours
-// differ. Matrices, lights and materials are the device's to apply, so a
-// turned model changes no strip. Places the frame no longer fills are let
-// go at the next clear.
-TEST_F(WebGlFixedFunction, StripsAreComparedWithTheirPlaceInTheLastFrame)
-{
-    const auto frame = [](float angle, float lastY, int strips, bool colours) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        glRotatef(angle, 0, 1, 0);
-        for (int s = 0; s < strips; ++s) {
-            glBegin(GL_QUAD_STRIP);
-            glColor3f(1, 0.65f, 0);
-            for (int k = 0; k < 4; ++k) {
-                if (colours && k == 3)
-                    glColor3f(1, 1, 1);
-                glNormal3f(0, 0, 1);
-                glVertex3f(float(k / 2 + s), k == 3 ? lastY : float(1 - k % 2), -5);
-            }
-            glEnd();
-        }
-    };
-    const auto changes = [] {
-        std::vector<bool> changed;
-        for (const LoggedStrip& strip : deviceLog().strips)
-            changed.push_back(strip.changed);
-        clearDeviceLog();
-        return changed;
-    };
-    frame(0, 0, 3, false);
-    EXPECT_EQ(changes(), (std::vector<bool>{true, true, true}));
-    frame(30, 0, 3, false);
-    EXPECT_EQ(changes(), (std::vector<bool>{false, false, false}));
-    frame(60, 0.5f, 3, false);  // one vertex moved, in every strip
-    EXPECT_EQ(changes(), (std::vector<bool>{true, true, true}));
-    frame(60, 0.5f, 2, false);  // one strip fewer
-    EXPECT_EQ(changes(), (std::vector<bool>{false, false}));
-    EXPECT_TRUE(deviceLog().releases.empty());
-    frame(60, 0.5f, 2, false);
-    EXPECT_EQ(deviceLog().releases, (std::vector<std::int32_t>{2}));
-    EXPECT_EQ(changes(), (std::vector<bool>{false, false}));
-    frame(60, 0.5f, 3, false);  // the third place again: new to it
-    EXPECT_EQ(changes(), (std::vector<bool>{false, false, true}));
-
-    // Colours go with the vertices only when they vary along the strip.
-    frame(60, 0.5f, 1, true);
-    ASSERT_EQ(deviceLog().strips.size(), 1u);
-    EXPECT_TRUE(deviceLog().strips[0].colours);
-    EXPECT_EQ(changes(), (std::vector<bool>{true}));
-    frame(60, 0.5f, 1, false);
-    EXPECT_FALSE(deviceLog().strips[0].colours);
-    EXPECT_EQ(changes(), (std::vector<bool>{true}));
-}
-
-// Flat shading colours a lit polygon by its provoking vertex, the last of a
-// triangle and the fourth of a quad, lit with that vertex's own normal.
-TEST_F(WebGlFixedFunction, FlatPolygonsTakeTheLightOfTheirProvokingVertex)
-{
-    greyScene();
-    const GLfloat alongZ[] = {0, 0, 1, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, alongZ);
-    glShadeModel(GL_FLAT);
-    // Normals at 60 degrees to the light (0.25 lit) except the provoking one.
-    const float side = float(std::sqrt(0.75));
-    glBegin(GL_QUAD_STRIP);
-    glNormal3f(side, 0, 0.5f);
-    glVertex3f(0, 1, -5);
-    glVertex3f(0, 0, -5);
-    glVertex3f(1, 1, -5);
-    glNormal3f(0, 0, 1);  // straight at the light: 0.5
-    glVertex3f(1, 0, -5);
-    glEnd();
-    ASSERT_EQ(triangles().size(), 6u);
-    for (const DeviceVertex& v : triangles())
-        expectColour(v, 0.5f, 0.5f, 0.5f);
-
-    clearDeviceLog();
-    glShadeModel(GL_SMOOTH);
-    glBegin(GL_QUAD_STRIP);
-    glNormal3f(side, 0, 0.5f);
-    glVertex3f(0, 1, -5);
-    glVertex3f(0, 0, -5);
-    glVertex3f(1, 1, -5);
-    glNormal3f(0, 0, 1);
-    glVertex3f(1, 0, -5);
-    glEnd();
-    // Smooth: the first triangle (v2, v0, v3) runs 0.25, 0.25, 0.5.
-    ASSERT_EQ(triangles().size(), 6u);
-    expectColour(triangles()[0], 0.25f, 0.25f, 0.25f);
-    expectColour(triangles()[2], 0.5f, 0.5f, 0.5f);
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include "recordingDevice.h"
 
-#include <utility>
-
-#include "stripShading.h"
-
 DeviceLog& deviceLog()
 {
     static DeviceLog log;
@@ -21,16 +17,12 @@ void deviceViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int
 
 void deviceSetDepthTest(bool on) { deviceLog().depthTests.push_back(on); }
 
-void deviceDrawStrip(const StripDraw& draw)
+void deviceDrawTriangles(const DeviceVertex* vertices, std::int32_t count)
 {
-    DeviceLog& log = deviceLog();
-    log.strips.push_back({draw.slot, draw.changed, draw.count, draw.colours != nullptr});
-    std::vector<DeviceVertex> triangles, lines;
-    shadeStrip(draw, triangles, lines);
-    if (!triangles.empty())
-        log.triangleBatches.push_back(std::move(triangles));
-    if (!lines.empty())
-        log.lineBatches.push_back(std::move(lines));
+    deviceLog().triangleBatches.emplace_back(vertices, vertices + count);
 }
 
-void deviceReleaseStrips(std::int32_t first) { deviceLog().releases.push_back(first); }
+void deviceDrawLines(const DeviceVertex* vertices, std::int32_t count)
+{
+    deviceLog().lineBatches.emplace_back(vertices, vertices + count);
+}

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stripShading.h"
-
 namespace {
 
 struct Frame {
@@ -137,31 +135,16 @@ void deviceViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int
 
 void deviceSetDepthTest(bool on) { frame.depthTest = on; }
 
-namespace {
-
-void drawTriangles(const DeviceVertex* vertices, std::int32_t count)
+void deviceDrawTriangles(const DeviceVertex* vertices, std::int32_t count)
 {
     for (std::int32_t t = 0; t + 2 < count; t += 3)
         if (vertices[t].clip[3] > 0 && vertices[t + 1].clip[3] > 0 && vertices[t + 2].clip[3] > 0)
             fillTriangle(toWindow(vertices[t]), toWindow(vertices[t + 1]), toWindow(vertices[t + 2]));
 }
 
-void drawLines(const DeviceVertex* vertices, std::int32_t count)
+void deviceDrawLines(const DeviceVertex* vertices, std::int32_t count)
 {
     for (std::int32_t l = 0; l + 1 < count; l += 2)
         if (vertices[l].clip[3] > 0 && vertices[l + 1].clip[3] > 0)
             drawLine(toWindow(vertices[l]), toWindow(vertices[l + 1]));
 }
-
-}  // namespace
-
-// Each strip shaded on the CPU as the WebGL device's shaders shade it.
-void deviceDrawStrip(const StripDraw& draw)
-{
-    std::vector<DeviceVertex> triangles, lines;
-    shadeStrip(draw, triangles, lines);
-    drawTriangles(triangles.data(), static_cast<std::int32_t>(triangles.size()));
-    drawLines(lines.data(), static_cast<std::int32_t>(lines.size()));
-}
-
-void deviceReleaseStrips(std::int32_t) {}

@@ -1,6 +1,5 @@
 // A software stand-in for the drawing device of the browser's GL layer: it
-// shades the layer's strips on the CPU (stripShading.h) and rasterises
-// their triangles and lines into a picture in memory, so
+// rasterises the layer's triangles and lines into a picture in memory, so
 // that the layer's output can be set beside the desktop's own pictures.
 //
 // Triangles: pixel centres inside, colours interpolated perspective-correct,

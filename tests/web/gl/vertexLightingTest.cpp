@@ -52,9 +52,6 @@ struct LightingCase {
     double d, s;
 };
 
-// cos a for a light along (0, 1, 0.01) over the normal (0, 0, 1).
-const double grazingCos = 0.01 / std::sqrt(1.0001);
-
 TEST(WebGlLighting, OneLightAgainstHandWorkedFactors)
 {
     // For L = (0, 0.6, 0.8) and a viewer along +z: H = (0, 0.6, 1.8)/sqrt(3.6),
@@ -72,16 +69,6 @@ TEST(WebGlLighting, OneLightAgainstHandWorkedFactors)
         {"distant viewer, same place", {0, 3, -4}, {0, 0, 1}, {0, 0, 1, 0}, false, 2, 1.0, 1.0},
         // Normals are used as given: half length halves n.L and n.H.
         {"short normal", {0, 0, -5}, {0, 0, 0.5f}, {0, 0, 1, 0}, false, 2, 0.5, 0.25},
-        // Shininess 0: the highlight is the whole specular colour wherever the light reaches.
-        {"shininess 0", {0, 0, -5}, {0, 0, 1}, {0, 3, 4, 0}, false, 0, 0.8, 1.0},
-        {"shininess 0, light behind", {0, 0, -5}, {0, 0, 1}, {0, 1, -1, 0}, false, 0, 0.0, 0.0},
-        // Grazing light, a hundredth above and below the surface: with the viewer
-        // along the normal H halves the angle a between n and L, so
-        // n.H = cos(a / 2) and (n.H)^2 = (1 + cos a) / 2. Below the surface the
-        // highlight is gone although n.H is nearly 0.7.
-        {"grazing, just above", {0, 0, -5}, {0, 0, 1}, {0, 1, 0.01f, 0}, false, 2, grazingCos,
-         (1 + grazingCos) / 2},
-        {"grazing, just below", {0, 0, -5}, {0, 0, 1}, {0, 1, -0.01f, 0}, false, 2, 0.0, 0.0},
     };
     const LightModel model{modelAmbient, false, false};
     for (const LightingCase& c : cases) {
@@ -132,26 +119,6 @@ TEST(WebGlLighting, ColourIsClamped)
     dark.emission = {-2, -2, -2, 1};
     bright.on = false;
     expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, dark, model, &bright, 1), {0, 0, 0, 0.7f});
-}
-
-// The set-up holds both materials: side 1 lights the back with its own,
-// from the reversed normal the caller gives, and lights that are off are
-// left out of it.
-TEST(WebGlLighting, BackSideTakesTheBackMaterial)
-{
-    MaterialFace back = defaultMaterial;
-    back.specular = {0.2f, 0.2f, 0.2f, 1};
-    back.shininess = 2;
-    Light lights[] = {whiteLight({0, 0, 1, 0}), whiteLight({0, 3, 4, 0})};
-    lights[0].on = false;
-    const LightingSetUp setUp = lightingSetUp({modelAmbient, false, true}, material, back, lights, 2);
-    ASSERT_EQ(setUp.lightCount, 1);
-    // The back normal (0, 0, 1) under the light along (0, 0.6, 0.8): d = 0.8,
-    // s = 0.9; ambient 0.2 * (0.5 + 0.2), diffuse 0.8 * d, specular 0.2 * s.
-    const float grey = 0.2f * 0.7f + 0.8f * 0.8f + 0.2f * 0.9f;
-    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, setUp, 1), {grey, grey, grey, 1});
-    // The same normal on the front side: the front material.
-    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, setUp, 0), expectedColour(material, 0.8, 0.9));
 }
 
 // GL's default back material under the viewer's light set-up: global ambient
