@@ -147,7 +147,10 @@ def man_section(groups):
 def button(key, name):
     """A key's button: its key cap, and as its accessible name the key in
     words followed by what it does ("u: peel one more step of turns")."""
-    label = html.escape(f'{key}: {name}'.replace('`', ''), quote=True)
+    # The name begins with what the cap shows, so that speaking the cap's
+    # text ("Esc") finds the button.
+    cap = 'Esc' if key == 'Escape' else key
+    label = html.escape(f'{cap}: {name}'.replace('`', ''), quote=True)
     if key in SPECIAL_KEYS:
         code, arrow = SPECIAL_KEYS[key]
         return f'<button type="button" data-special="{code}" aria-label="{label}">{arrow}</button>'

@@ -39,12 +39,14 @@ class HostingTest(unittest.TestCase):
         one_file = pathlib.Path(self.web_dir, 'zorvel-peel.html').resolve()
         print(f'zorvel-peel.html: {one_file.stat().st_size:,} bytes', flush=True)
         with harness.chromium() as driver:
-            harness.open_page(driver, one_file.as_uri())
+            # Outlines: in the window's view (see layoutTest).
+            harness.open_page(driver, one_file.as_uri() + '#view=window')
             self.assertEqual(harness.message(driver), '')
             harness.press(driver, 'u*8 <Down>*20 s*6 p')
             page, native = (os.path.join(self.work, name) for name in ('one-file.png', 'native.png'))
             harness.canvas_shot(driver, page)
-            harness.native_shot(self.shot_tool, 'u*8 <Down>*20 s*6 p', native, harness.canvas_size(driver))
+            harness.native_shot(self.shot_tool, 'u*8 <Down>*20 s*6 p', native, harness.canvas_size(driver),
+                               ('--view', 'window'))
             fraction = harness.differing_fraction(page, native)
             print(f'one-file page from the disk: {100 * fraction:.3f} % of pixels differ', flush=True)
             self.assertLessEqual(fraction, harness.MAX_DIFFERING)

@@ -21,6 +21,7 @@ import unittest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_actions import PointerActions
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 
@@ -29,10 +30,13 @@ import harness
 AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'node_modules', 'axe-core', 'axe.min.js')
 
 # The states whose pictures are compared at each screen's own canvas size.
+# (name, keys, view). Outlines are lines a pixel wide, which each renderer
+# rasterises a little differently: magnified, more of the picture is line, so
+# they are compared in the window's view, as before the page had a fit.
 STATES = [
-    ('start-up', ''),
-    ('every turn peeled, the tip in view', 'y*20 u*16 m*24'),
-    ('outlines', 'y*20 u*16 m*24 p'),
+    ('start-up', '', 'fit'),
+    ('every turn peeled, the tip in view', 'y*20 u*16 m*24', 'fit'),
+    ('outlines', 'y*20 u*16 m*24 p', 'window'),
 ]
 
 GEOMETRY = """
@@ -105,13 +109,13 @@ class LayoutTest(unittest.TestCase):
 
     def assert_states_equal_native(self, driver, screen):
         so_far = ''
-        for name, keys in STATES:
+        for name, keys, view in STATES:
             with self.subTest(screen=screen, state=name):
-                harness.open_page(driver, self.url + ('#keys=' + keys.replace(' ', '%20') if keys else ''))
+                harness.open_page(driver, self.url + '#keys=' + keys.replace(' ', '%20') + '&view=' + view)
                 page = os.path.join(self.work, f'{screen}-page.png')
                 native = os.path.join(self.work, f'{screen}-native.png')
                 harness.canvas_shot(driver, page)
-                harness.native_shot(self.shot_tool, keys, native, harness.canvas_size(driver))
+                harness.native_shot(self.shot_tool, keys, native, harness.canvas_size(driver), ('--view', view))
                 fraction = harness.differing_fraction(page, native)
                 print(f'{screen}, {name}: {100 * fraction:.3f} % of pixels differ', flush=True)
                 self.assertLessEqual(fraction, harness.MAX_DIFFERING)
@@ -185,7 +189,7 @@ class LayoutTest(unittest.TestCase):
             self.assert_sized_and_in_view(driver)
             page, native = (os.path.join(self.work, name) for name in ('narrow-page.png', 'narrow-native.png'))
             harness.canvas_shot(driver, page)
-            harness.native_shot(self.shot_tool, STATES[-1][1], native, harness.canvas_size(driver))
+            harness.native_shot(self.shot_tool, STATES[-1][1], native, harness.canvas_size(driver), ('--view', STATES[-1][2]))
             self.assertLessEqual(harness.differing_fraction(page, native), harness.MAX_DIFFERING)
             self.assert_mouse_drag_turns(driver)
             self.assert_first_screen_on_desktops(driver)
@@ -214,8 +218,9 @@ class LayoutTest(unittest.TestCase):
         def touch(*paths):
             """One finger for each path of points, all moving together."""
             actions = ActionBuilder(driver, mouse=PointerInput(interaction.POINTER_TOUCH, 'finger0'))
-            fingers = [actions.pointer_action] + [actions.add_pointer_input(interaction.POINTER_TOUCH, f'finger{i}')
-                                                  for i in range(1, len(paths))]
+            fingers = [actions.pointer_action] + [
+                PointerActions(actions.add_pointer_input(interaction.POINTER_TOUCH, f'finger{i}'))
+                for i in range(1, len(paths))]
             for finger, path in zip(fingers, paths):
                 finger.move_to_location(*path[0]).pointer_down()
             for step in range(1, max(len(path) for path in paths)):

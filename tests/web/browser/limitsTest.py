@@ -62,7 +62,7 @@ class LimitsTest(harness.ServedPageTest):
         # The model of the largest mesh would not fit beside it: refused in
         # words before it is made, and the viewer goes on.
         self.driver.find_element(By.ID, 'model').click()
-        WebDriverWait(self.driver, 30).until(lambda d: harness.message(d) != '')
+        WebDriverWait(self.driver, 30).until(lambda d: harness.message(d).startswith('The model'))
         self.assertRegex(harness.message(self.driver),
                          r'^The model was not made: the model of a mesh of 8160 bands x 48 slices needs '
                          r'about \d+ MiB to make, and the page has \d+ MiB left')

@@ -68,10 +68,11 @@ class PageTest(harness.ServedPageTest):
 
     def test_address_with_keys_opens_that_view(self):
         keys = 'u*8 X*6 <Down>*20 s*6 p'
-        self.open('keys=' + urllib.parse.quote(keys))
+        # Outlines, which renderers rasterise a little differently, in the window's view (see layoutTest).
+        self.open('keys=' + urllib.parse.quote(keys) + '&view=window')
         harness.settle(self.driver)
         self.assertEqual(harness.message(self.driver), '')
-        self.assert_equals_native(self.shot('from-address'), keys)
+        self.assert_equals_native(self.shot('from-address'), keys, ('--view', 'window'))
         # The link gives the same keys back, and the angles the steps left.
         fields = harness.view_fields(self.link())
         self.assertEqual(fields['keys'], keys)
@@ -176,12 +177,12 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(live, 'polite')
 
     def test_key_table_buttons_send_their_keys(self):
-        self.open()
+        self.open('view=window')
         for label in ['u', 'u', 'u', '↓', '↓', 's', 'p']:
             self.driver.find_element(By.XPATH, f"//button[text()='{label}']").click()
         harness.settle(self.driver)
         self.assertEqual(self.keys_in(self.link()), 'u*3 <Down>*2 s p')
-        self.assert_equals_native(self.shot('buttons'), 'u*3 <Down>*2 s p')
+        self.assert_equals_native(self.shot('buttons'), 'u*3 <Down>*2 s p', ('--view', 'window'))
         # Each says its key and what it does.
         self.assertEqual(self.driver.find_element(By.XPATH, "//button[text()='u']").accessible_name,
                          'u: peel one more step of turns (1 turn at start)')
@@ -197,11 +198,11 @@ class PageTest(harness.ServedPageTest):
         self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
                                     {'behavior': 'allow', 'downloadPath': downloads})
         keys = 'u*3 <Down>*8 s*3 p'
-        self.open('keys=' + urllib.parse.quote(keys))
+        self.open('keys=' + urllib.parse.quote(keys) + '&view=window')
         self.driver.find_element(By.ID, 'save').click()
         expected = os.path.join(downloads, 'zorvel-peel u×3 Down×8 s×3 p.png')
         WebDriverWait(self.driver, 30).until(lambda d: os.path.exists(expected))
-        self.assert_equals_native(expected, keys)
+        self.assert_equals_native(expected, keys, ('--view', 'window'))
 
     def test_icon_is_the_fruit_inside_the_page_and_nothing_is_missing(self):
         self.open()
@@ -247,7 +248,7 @@ class PageTest(harness.ServedPageTest):
         self.assert_equals_native(self.shot('started-over'), '')
 
     def test_wheel_and_keys_zoom_as_the_shot_tool_does_and_home_fits(self):
-        self.open('keys=u*6%20p')
+        self.open('keys=u*6')
         fitted = harness.picture(self.driver)
         self.assertTrue(fitted[0])
         canvas = self.driver.find_element(By.ID, 'canvas')
@@ -260,16 +261,16 @@ class PageTest(harness.ServedPageTest):
         self.assertFalse(fit)
         self.assertAlmostEqual(zoom, fitted[1] * 1.25 ** 2, delta=0.001)
         self.assertAlmostEqual(x, fitted[2] * 1.25 ** 2, delta=0.001)
-        self.assert_equals_native(self.shot('wheel'), 'u*6 p', harness.zoom_view(self.driver))
+        self.assert_equals_native(self.shot('wheel'), 'u*6', harness.zoom_view(self.driver))
         self.assertIn('zoom=', self.link())
-        # PageDown three times, PageUp once: one step less than the fit.
-        harness.press(self.driver, Keys.PAGE_DOWN * 3 + Keys.PAGE_UP)
+        # PageDown four times, PageUp once, from two steps in: one step less than the fit.
+        harness.press(self.driver, Keys.PAGE_DOWN * 4 + Keys.PAGE_UP)
         self.assertAlmostEqual(harness.picture(self.driver)[1], fitted[1] / 1.25, delta=0.001)
-        self.assert_equals_native(self.shot('page-keys'), 'u*6 p', harness.zoom_view(self.driver))
+        self.assert_equals_native(self.shot('page-keys'), 'u*6', harness.zoom_view(self.driver))
         harness.press(self.driver, Keys.HOME)
         self.assertTrue(harness.picture(self.driver)[0])
-        self.assert_equals_native(self.shot('home'), 'u*6 p')
-        self.assertEqual(self.keys_in(self.link()), 'u*6 p')
+        self.assert_equals_native(self.shot('home'), 'u*6')
+        self.assertEqual(self.keys_in(self.link()), 'u*6')
         self.assertNotIn('zoom=', self.link())
 
     def test_the_fitted_picture_holds_the_whole_model(self):
