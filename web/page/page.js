@@ -635,7 +635,7 @@
   // would (these listeners are added first, and GLUT's never sees an event):
   // keys reach the viewer only while the picture has the focus, so the rest
   // of the page keeps its own keys (Tab, Enter on a button). Touches on the
-  // picture are swipes, read below from pointer events; GLUT would turn them
+  // picture are drags and pinches, read below from pointer events; GLUT would turn them
   // into mouse clicks.
   for (const type of ['keydown', 'keyup', 'touchstart', 'touchmove', 'touchend']) {
     window.addEventListener(type, function (event) {
