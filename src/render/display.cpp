@@ -121,3 +121,11 @@ void display()
     if (animating == 1)
         glutPostRedisplay();
 }
+
+void displayStill()
+{
+    const std::int32_t spinning = animating;
+    animating = 0;
+    display();
+    animating = spinning;
+}

@@ -280,15 +280,6 @@ void applyPictureView(const PictureView& view)
     glMatrixMode(static_cast<GLenum>(mode));
 }
 
-// One frame of the state as it is, without the spin's step.
-void drawStill()
-{
-    const std::int32_t spinning = animating;
-    animating = 0;
-    display();
-    animating = spinning;
-}
-
 // The limits on the work of a run, checked before any: the keys' own (the
 // dry run of checkKeysUpFront), the pixels of every frame drawn, by a key or
 // for --frames, and the frames' mesh drawn that often.
@@ -386,7 +377,7 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     std::vector<std::uint8_t> png;
     for (long frame = 1; frame <= options.frames; ++frame) {
         if (frame == 1 && options.anglesGiven)
-            drawStill();
+            displayStill();
         else
             display();
         if (!readFrame(options.width, options.height, rgb, error) ||

@@ -160,16 +160,16 @@
     return view;
   }
 
-  // The shortest decimal that gives the angle back exactly (a float of the
-  // viewer's; the zoom and the shift are floats too): the link reopens the
-  // very picture it was taken from.
-  function angleText(angle) {
+  // The shortest decimal that gives the float back exactly (an angle, the
+  // zoom or a shift, all floats in the module): the link reopens the very
+  // picture it was taken from.
+  function floatText(value) {
     for (let digits = 1; digits < 9; ++digits) {
-      const shorter = Number(angle.toPrecision(digits));
-      if (Math.fround(shorter) === angle)
+      const shorter = Number(value.toPrecision(digits));
+      if (Math.fround(shorter) === value)
         return String(shorter);
     }
-    return String(angle);
+    return String(value);
   }
 
   function viewFragment() {
@@ -185,14 +185,14 @@
       parts.push('keys=' + encodeURIComponent(keys));
     const x = Module._pageAngleX(), y = Module._pageAngleY(), spinning = Module._pageSpinning();
     if (x !== 0 || y !== 0 || spinning)
-      parts.push('angles=' + angleText(x) + ',' + angleText(y), 'spin=' + (spinning ? 'on' : 'off'));
+      parts.push('angles=' + floatText(x) + ',' + floatText(y), 'spin=' + (spinning ? 'on' : 'off'));
     const picture = currentPicture();
     if (!picture.fit) {
       if (picture.zoom === 1 && picture.shiftX === 0 && picture.shiftY === 0)
         parts.push('view=window');
       else
-        parts.push('zoom=' + angleText(picture.zoom),
-                   'shift=' + angleText(picture.shiftX) + ',' + angleText(picture.shiftY));
+        parts.push('zoom=' + floatText(picture.zoom),
+                   'shift=' + floatText(picture.shiftX) + ',' + floatText(picture.shiftY));
     }
     const base = location.href.replace(/#.*$/, '');
     return parts.length ? base + '#' + parts.join('&') : base;
@@ -429,17 +429,11 @@
   // positive) and fits it to the model on every rebuild and resize while
   // fitted. Zooming about the centre scales the shift with the picture.
 
-  function hasPicture() {
-    return typeof Module !== 'undefined' && !!Module._pageSetPicture;
-  }
-
   function zoomBounds() {
-    return hasPicture() ? [Module._pageMinZoom(), Module._pageMaxZoom()] : [1, 1];
+    return [Module._pageMinZoom(), Module._pageMaxZoom()];
   }
 
   function currentPicture() {
-    if (!hasPicture())
-      return {fit: true, zoom: 1, shiftX: 0, shiftY: 0};
     return {fit: Module._pagePictureFit() !== 0, zoom: Module._pagePictureZoom(),
             shiftX: Module._pagePictureShiftX(), shiftY: Module._pagePictureShiftY()};
   }
@@ -449,8 +443,7 @@
   }
 
   function setPicture(fit, zoom, shiftX, shiftY) {
-    if (hasPicture())
-      Module._pageSetPicture(fit ? 1 : 0, zoom, shiftX, shiftY);
+    Module._pageSetPicture(fit ? 1 : 0, zoom, shiftX, shiftY);
     showPicture();
   }
 

@@ -71,10 +71,7 @@ bool crashInNextFrame = false;
 void drawStill()
 {
     preparePicture();
-    const std::int32_t spinning = animating;
-    animating = 0;
-    display();
-    animating = spinning;
+    displayStill();
 }
 
 void timedDisplay()

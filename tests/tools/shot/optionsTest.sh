@@ -17,6 +17,8 @@ SHOT=$(cd "$(dirname "$SHOT")" && pwd)/$(basename "$SHOT")
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-shot-options.XXXXXX") || fail "no work directory"
 trap 'rm -rf "$work"' EXIT
 
+# lit_box and expect_box.
+source "$(dirname "${BASH_SOURCE[0]}")/litBox.sh"
 # in_fresh_dir CMD...: runs CMD in an empty directory $work/case.
 in_fresh_dir() {
     rm -rf "$work/case" && mkdir "$work/case" && (cd "$work/case" && "$@")
@@ -53,14 +55,8 @@ ok "no options: $info"
 # 160 pixels, and round in a square picture: the bounding box of what is lit
 # is 64 x 64 (the rounding adds a pixel) centred at (80, 80).
 in_fresh_dir "$SHOT" --size 160x160 --output square.png 2>"$work/err" || fail "--size 160x160: $(cat "$work/err")"
-box=$("$CONVERT" "$work/case/square.png" -fuzz 4% -trim -format '%w %h %X %Y' info:)
-read -r w h x y <<<"$box"
-x=${x#+}; y=${y#+}
-[ "$w" -ge 62 ] && [ "$w" -le 66 ] && [ "$h" -ge 62 ] && [ "$h" -le 66 ] ||
-    fail "--size 160x160: the fruit should be about 64 x 64, got ${w} x ${h}"
-cx2=$((2 * x + w)); cy2=$((2 * y + h))   # twice the centre
-[ "$cx2" -ge 158 ] && [ "$cx2" -le 162 ] && [ "$cy2" -ge 158 ] && [ "$cy2" -le 162 ] ||
-    fail "--size 160x160: the fruit should be centred at (80, 80), box is $box"
+lit_box box "$work/case/square.png"
+expect_box "--size 160x160" "$box" 62 66 158 162
 ok "--size 160x160: fruit box $box"
 
 in_fresh_dir "$SHOT" --size 1x1 --output tiny.png 2>"$work/err" || fail "--size 1x1: $(cat "$work/err")"

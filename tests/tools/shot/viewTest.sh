@@ -20,14 +20,8 @@ shot() {
     shift
     "$SHOT" "$@" --output "$work/$name.png" 2>"$work/err" || fail "$*: exit status $?: $(cat "$work/err")"
 }
-# lit_box VAR NAME: sets VAR to "w h x y", the box around what is lit (not
-# the black background) in $work/NAME.png.
-lit_box() {
-    local measured
-    measured=$("$CONVERT" "$work/$2.png" -fuzz 4% -trim -format '%w %h %X %Y' info:) ||
-        fail "cannot measure $2.png"
-    printf -v "$1" '%s' "${measured//+/}"
-}
+# lit_box and expect_box.
+source "$(dirname "${BASH_SOURCE[0]}")/litBox.sh"
 
 # --- The window's view, asked for: the same bytes as no view at all.
 keys='u*8 <Down>*20 <Right>*10 s*4'
@@ -43,13 +37,8 @@ ok "--zoom 1 --shift 0,0, --view window: the default picture, byte for byte"
 # across at the centre (optionsTest.sh); at zoom 1.5 it is 95, and a shift
 # of 0.25,-0.25 moves its centre 20 pixels right and 20 down.
 shot zoomed --size 160x160 --zoom 1.5 --shift 0.25,-0.25
-lit_box box zoomed
-read -r w h x y <<<"$box"
-[ "$w" -ge 93 ] && [ "$w" -le 98 ] && [ "$h" -ge 93 ] && [ "$h" -le 98 ] ||
-    fail "--zoom 1.5: the fruit should be about 95 x 95, got $w x $h"
-cx2=$((2 * x + w)); cy2=$((2 * y + h))   # twice the centre
-[ "$cx2" -ge 198 ] && [ "$cx2" -le 202 ] && [ "$cy2" -ge 198 ] && [ "$cy2" -le 202 ] ||
-    fail "--shift 0.25,-0.25: the fruit should be centred at (100, 100), box is $box"
+lit_box box "$work/zoomed.png"
+expect_box "--zoom 1.5 --shift 0.25,-0.25" "$box" 93 98 198 202
 ok "--zoom 1.5 --shift 0.25,-0.25: fruit box $box"
 
 # --- Fit: the whole model inside, clear of every edge by the margin (5 %
@@ -58,7 +47,7 @@ ok "--zoom 1.5 --shift 0.25,-0.25: fruit box $box"
 fit_case() {
     local keys=$1 width=$2 height=$3
     shot fit --keys "$keys" --size "${width}x${height}" --view fit
-    lit_box box fit
+    lit_box box "$work/fit.png"
     read -r w h x y <<<"$box"
     local left=$x top=$y right=$((width - x - w)) bottom=$((height - y - h))
     local marginX=$((width / 20 - 1)) marginY=$((height / 20 - 1))
