@@ -214,8 +214,13 @@
           keyTextLimit.toLocaleString('en') + '.';
       return;
     }
-    link.href = viewAddress();
-    linkNote.textContent = linkNoteText;
+    // The note changes back only with the address: a "Copied" note stays
+    // while the link is the one copied.
+    const address = viewAddress();
+    if (link.href !== address) {
+      link.href = address;
+      linkNote.textContent = linkNoteText;
+    }
   }
 
   let linkQueued = false;
@@ -851,8 +856,7 @@
   // Starts the viewer: a fresh module on a fresh canvas (the old canvas's
   // WebGL context belongs to the module before), with the view of the
   // address fragment given, which also goes into the address bar. Nothing is
-  // reloaded. A module still running stops its frames first, and the new one
-  // starts after the old idle loop has seen that.
+  // reloaded. A module still running stops its frames first.
   function launch(fragment) {
     launches += 1;
     launchedFragment = fragment;
@@ -893,50 +897,83 @@
     loadingText.textContent = 'Loading the viewer…';
     loadingBar.removeAttribute('value');
     loading.hidden = false;
-    setTimeout(loadModule, launches > 1 ? 30 : 0);
+    setTimeout(loadModule, 0);
+  }
+
+  // The runtime's script defines one function, createZorvelPeel, and runs
+  // nothing itself; each start makes a module of its own with it. All of a
+  // module's runtime state (its heap, its timers, whether it has exited) is
+  // its own, so a module that was stopped can never end or stall the one
+  // started after it. The script is run once, on the first start.
+  function withFactory(then) {
+    if (typeof window.createZorvelPeel === 'function') {
+      then();
+      return;
+    }
+    const script = document.createElement('script');
+    if (viewerCode) {
+      script.textContent = viewerCode.textContent;
+      document.body.appendChild(script);
+      script.remove();
+      then();
+      return;
+    }
+    script.src = 'zorvel-peel.js';
+    script.addEventListener('load', function () {
+      script.remove();
+      then();
+    });
+    script.addEventListener('error', function () {
+      cannotStart('The viewer could not be loaded (zorvel-peel.js did not load). Reload the page to try again.');
+    });
+    document.body.appendChild(script);
   }
 
   function loadModule() {
-    // The runtime's script keeps its state in globals; a second run of it
-    // sets them all afresh but for the few declared without a value, among
-    // them the one that says the program has run: those are cleared here.
-    for (const name of ['calledRun', 'EXITSTATUS']) {
-      if (name in window)
-        window[name] = undefined;
-    }
-    window.Module = {
+    // What the module tells the page (its output, its end, a crash) counts
+    // only until the next start: a module stopped for a new start may still
+    // run out its last timer and exit.
+    const launch = launches;
+    const current = () => launches === launch;
+    const module = {
       canvas: canvas,
-      print: function (text) { output.textContent += text + '\n'; },
+      print: function (text) {
+        if (current())
+          output.textContent += text + '\n';
+      },
       printErr: function (text) { console.warn(text); },
-      postRun: [start],
+      postRun: [function () {
+        if (current())
+          start();
+      }],
       // exit() reaches the page here, and so does an error that stops the
       // module; onExit only while nothing is scheduled.
       quit: function (status, toThrow) {
         if (!isExit(toThrow)) {
-          crashed(toThrow);
+          if (current())
+            crashed(toThrow);
           return;
         }
-        ended(status);
+        if (current())
+          ended(status);
         throw toThrow;
       },
-      onExit: ended,
+      onExit: function (status) {
+        if (current())
+          ended(status);
+      },
       onAbort: function (what) {
-        crashed(what ? String(what) : 'abort() without a reason');
+        if (current())
+          crashed(what ? String(what) : 'abort() without a reason');
       },
     };
     if (!viewerCode)
-      window.Module.instantiateWasm = fetchModule;
-    const script = document.createElement('script');
-    if (viewerCode)
-      script.textContent = viewerCode.textContent;
-    else
-      script.src = 'zorvel-peel.js';
-    document.body.appendChild(script);
-    // Once it has run, it goes: the next start adds its own.
-    if (viewerCode)
-      script.remove();
-    else
-      script.addEventListener('load', function () { script.remove(); });
+      module.instantiateWasm = fetchModule;
+    window.Module = module;
+    withFactory(function () {
+      if (current())
+        window.createZorvelPeel(module);
+    });
   }
   launch(launchedFragment);
 })();

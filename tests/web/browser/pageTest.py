@@ -247,6 +247,27 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(self.link(), self.url)
         self.assert_equals_native(self.shot('started-over'), '')
 
+    def test_a_viewer_started_again_at_once_is_not_ended_by_the_one_before(self):
+        # Escape and "Start the viewer again" in one go, then "Start over" of
+        # a running viewer: each stopped viewer still runs out a timer after
+        # the new one has started, and exits then.
+        self.open('keys=u*2')
+        self.driver.execute_script(
+            "const canvas = document.getElementById('canvas');"
+            "canvas.focus();"
+            "canvas.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));"
+            "document.getElementById('restart').click();")
+        for button in (None, 'start-over'):
+            if button:
+                self.driver.find_element(By.ID, button).click()
+            WebDriverWait(self.driver, 60).until(
+                lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+            for _ in range(5):
+                harness.settle(self.driver)
+            self.assertEqual(harness.message(self.driver), '')
+            self.assertIsNone(self.driver.execute_script('return document.body.dataset.ended'))
+        self.assertEqual(harness.panel(self.driver)['Turns peeled'], '0 of at most 16')
+
     def test_wheel_and_keys_zoom_as_the_shot_tool_does_and_home_fits(self):
         self.open('keys=u*6')
         fitted = harness.picture(self.driver)
@@ -309,6 +330,9 @@ class PageTest(harness.ServedPageTest):
         self.driver.find_element(By.ID, 'link').click()
         WebDriverWait(self.driver, 10).until(
             lambda d: 'Copied' in d.find_element(By.ID, 'link-note').text)
+        # The link is written again a quarter of a second after keys: the note stays.
+        self.driver.execute_async_script('setTimeout(arguments[0], 400);')
+        self.assertIn('Copied', self.driver.find_element(By.ID, 'link-note').text)
         copied = self.driver.execute_async_script(
             'const done = arguments[0]; navigator.clipboard.readText().then(done, e => done(String(e)));')
         self.assertEqual(harness.view_fields(copied), {'keys': 'u*3 W'})
