@@ -1,11 +1,11 @@
 // The fixed-function pipeline of GL 1.x, as much of it as the viewer uses.
 //
-// Each vertex is transformed, lit and projected when glVertex3f receives it,
-// with the matrices, normal, material and lights current at that moment, as
-// GL does; glEnd then turns the strip into triangles or outline edges
-// (stripAssembly.h) and hands them to the device. Lighting is per vertex in
-// eye space; the colours are interpolated across each triangle by the
-// device, which is GL's smooth (Gouraud) shading.
+// The calls keep GL's state. glVertex3f keeps the vertex in object space
+// with the normal current at that moment (or, with lighting off, the
+// colour), and glEnd hands the strip to the device with the matrices, the
+// lighting equation's uniforms and the drawing modes in force then. The
+// device transforms, lights (per vertex, in eye space) and shades it
+// (device.h); glFlush tells it that the frame is complete.
 #include "fixedFunction.h"
 
 #include <GL/gl.h>
@@ -17,17 +17,14 @@
 
 #include "device.h"
 #include "matrixStack.h"
-#include "stripAssembly.h"
 #include "vertexLighting.h"
 
 namespace {
 
-constexpr std::int32_t lightCount = 8;
-
-std::array<Light, lightCount> defaultLights()
+std::array<Light, lightLimit> defaultLights()
 {
-    std::array<Light, lightCount> lights{};
-    for (std::int32_t i = 0; i < lightCount; ++i)
+    std::array<Light, lightLimit> lights{};
+    for (std::int32_t i = 0; i < lightLimit; ++i)
         lights[i] = defaultLight(i);
     return lights;
 }
@@ -42,10 +39,14 @@ struct FixedFunctionState {
     Mat3 normalMatrix{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     bool normalMatrixStale = false;
 
-    std::array<Light, lightCount> lights = defaultLights();
+    std::array<Light, lightLimit> lights = defaultLights();
     LightModel lightModel = defaultLightModel;
     MaterialFace frontMaterial = defaultMaterial;
     MaterialFace backMaterial = defaultMaterial;
+    // The lighting equation's uniforms for the lights and materials above,
+    // worked out again at the next strip after any of them changes.
+    LightingUniforms lightingUniforms{};
+    bool lightingStale = true;
     bool lighting = false;
     bool flatShading = false;
     PolygonFill frontFill = PolygonFill::fill;
@@ -53,14 +54,12 @@ struct FixedFunctionState {
     Float4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     Float3 normal{0.0f, 0.0f, 1.0f};
 
-    // Between glBegin and glEnd.
+    // Between glBegin and glEnd (of any primitive), and of a strip drawn.
+    bool insideBegin = false;
     bool drawing = false;
-    std::array<LightTerms, lightCount> lightTerms{};  // the lights that are on, prepared
-    std::int32_t lightTermCount = 0;
     StripKind stripKind = StripKind::triangleStrip;
-    std::vector<StripVertex> strip;
-    std::vector<DeviceVertex> triangles;
-    std::vector<DeviceVertex> lines;
+    std::vector<ObjectVertex> strip;
+    StripShading shading{};
 };
 
 FixedFunctionState state;
@@ -75,9 +74,14 @@ void modelviewChanged()
         state.normalMatrixStale = true;
 }
 
+// Between glBegin and glEnd GL takes only vertices and what goes with them
+// (colour, normal, material); any other call is an invalid operation, which
+// changes nothing.
+bool refusedInStrip() { return state.insideBegin; }
+
 Light* lightNamed(GLenum name)
 {
-    if (name < GL_LIGHT0 || name >= GL_LIGHT0 + lightCount)
+    if (name < GL_LIGHT0 || name >= GL_LIGHT0 + lightLimit)
         return nullptr;
     return &state.lights[name - GL_LIGHT0];
 }
@@ -90,12 +94,15 @@ void setCapability(GLenum capability, bool on)
         deviceSetDepthTest(on);
     else if (capability == GL_LIGHTING)
         state.lighting = on;
-    else if (Light* light = lightNamed(capability))
+    else if (Light* light = lightNamed(capability)) {
         light->on = on;
+        state.lightingStale = true;
+    }
 }
 
 void setMaterial(GLenum face, GLenum pname, const GLfloat* params)
 {
+    state.lightingStale = true;
     for (MaterialFace* material : {&state.frontMaterial, &state.backMaterial}) {
         const bool isFront = material == &state.frontMaterial;
         if (face != GL_FRONT_AND_BACK && face != (isFront ? GL_FRONT : GL_BACK))
@@ -138,23 +145,52 @@ void setPictureMatrix(const float clipToPicture[16])
 
 void glClear(GLbitfield mask)
 {
+    if (refusedInStrip())
+        return;
     deviceClear((mask & GL_COLOR_BUFFER_BIT) != 0, (mask & GL_DEPTH_BUFFER_BIT) != 0);
 }
 
-void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) { deviceViewport(x, y, width, height); }
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (refusedInStrip())
+        return;
+    deviceViewport(x, y, width, height);
+}
 
-void glFlush() {}
+void glFlush()
+{
+    if (refusedInStrip())
+        return;
+    deviceFlush();
+}
 
 // Capabilities and modes.
 
-void glEnable(GLenum capability) { setCapability(capability, true); }
+void glEnable(GLenum capability)
+{
+    if (refusedInStrip())
+        return;
+    setCapability(capability, true);
+}
 
-void glDisable(GLenum capability) { setCapability(capability, false); }
+void glDisable(GLenum capability)
+{
+    if (refusedInStrip())
+        return;
+    setCapability(capability, false);
+}
 
-void glShadeModel(GLenum mode) { state.flatShading = mode == GL_FLAT; }
+void glShadeModel(GLenum mode)
+{
+    if (refusedInStrip())
+        return;
+    state.flatShading = mode == GL_FLAT;
+}
 
 void glPolygonMode(GLenum face, GLenum mode)
 {
+    if (refusedInStrip())
+        return;
     if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
         state.frontFill = polygonFill(mode);
     if (face == GL_BACK || face == GL_FRONT_AND_BACK)
@@ -167,38 +203,55 @@ void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { state.colour = {red, 
 
 void glMatrixMode(GLenum mode)
 {
+    if (refusedInStrip())
+        return;
     if (mode == GL_MODELVIEW || mode == GL_PROJECTION)
         state.projectionMode = mode == GL_PROJECTION;
 }
 
 void glLoadIdentity()
 {
+    if (refusedInStrip())
+        return;
     currentMatrix(currentStack()) = identityMatrix();
     modelviewChanged();
 }
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
+    if (refusedInStrip())
+        return;
     multiplyCurrentMatrix(currentStack(), translationMatrix(x, y, z));
     modelviewChanged();
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
+    if (refusedInStrip())
+        return;
     multiplyCurrentMatrix(currentStack(), rotationMatrix(angle, x, y, z));
     modelviewChanged();
 }
 
-void glPushMatrix() { pushMatrix(currentStack()); }
+void glPushMatrix()
+{
+    if (refusedInStrip())
+        return;
+    pushMatrix(currentStack());
+}
 
 void glPopMatrix()
 {
+    if (refusedInStrip())
+        return;
     popMatrix(currentStack());
     modelviewChanged();
 }
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
 {
+    if (refusedInStrip())
+        return;
     Mat4 perspective;
     if (!perspectiveMatrix(fovy, aspect, zNear, zFar, perspective))
         return;
@@ -210,9 +263,12 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
 
 void glLightfv(GLenum name, GLenum pname, const GLfloat* params)
 {
+    if (refusedInStrip())
+        return;
     Light* light = lightNamed(name);
     if (!light)
         return;
+    state.lightingStale = true;
     switch (pname) {
     case GL_AMBIENT: light->ambient = rgba(params); break;
     case GL_DIFFUSE: light->diffuse = rgba(params); break;
@@ -225,12 +281,18 @@ void glLightfv(GLenum name, GLenum pname, const GLfloat* params)
 
 void glLightModelfv(GLenum pname, const GLfloat* params)
 {
+    if (refusedInStrip())
+        return;
+    state.lightingStale = true;
     if (pname == GL_LIGHT_MODEL_AMBIENT)
         state.lightModel.ambient = rgba(params);
 }
 
 void glLightModeli(GLenum pname, GLint param)
 {
+    if (refusedInStrip())
+        return;
+    state.lightingStale = true;
     if (pname == GL_LIGHT_MODEL_LOCAL_VIEWER)
         state.lightModel.localViewer = param != 0;
     else if (pname == GL_LIGHT_MODEL_TWO_SIDE)
@@ -249,12 +311,12 @@ void glMaterialf(GLenum face, GLenum pname, GLfloat param)
 
 void glBegin(GLenum primitive)
 {
+    if (refusedInStrip())
+        return;
+    state.insideBegin = true;
     state.drawing = primitive == GL_TRIANGLE_STRIP || primitive == GL_QUAD_STRIP;
     state.stripKind = primitive == GL_QUAD_STRIP ? StripKind::quadStrip : StripKind::triangleStrip;
     state.strip.clear();
-    if (state.drawing && state.lighting)
-        state.lightTermCount =
-            prepareLightTerms(state.lightModel, state.lights.data(), lightCount, state.lightTerms.data());
 }
 
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { state.normal = {x, y, z}; }
@@ -263,40 +325,33 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
     if (!state.drawing)
         return;
-    const Float4 eye = transformPoint(currentMatrix(state.modelview), {x, y, z, 1.0f});
-    const Float4 clip = transformPoint(currentMatrix(state.projection), eye);
-    StripVertex vertex{transformPoint(state.picture, clip), state.colour, state.colour};
-    if (state.lighting) {
-        if (state.normalMatrixStale) {
-            state.normalMatrix = normalMatrix(currentMatrix(state.modelview));
-            state.normalMatrixStale = false;
-        }
-        const Float3 point{eye[0], eye[1], eye[2]};
-        const Float3 n = transformNormal(state.normalMatrix, state.normal);
-        vertex.frontColour = lightVertexPrepared(point, n, state.frontMaterial, state.lightModel,
-                                                 state.lightTerms.data(), state.lightTermCount);
-        // Without two-sided lighting the back of a polygon shows its front colour.
-        vertex.backColour = state.lightModel.twoSided
-                                ? lightVertexPrepared(point, {-n[0], -n[1], -n[2]}, state.backMaterial,
-                                                      state.lightModel, state.lightTerms.data(),
-                                                      state.lightTermCount)
-                                : vertex.frontColour;
-    }
-    state.strip.push_back(vertex);
+    const float* second = state.lighting ? state.normal.data() : state.colour.data();
+    state.strip.push_back({{x, y, z}, {second[0], second[1], second[2]}});
 }
 
 void glEnd()
 {
+    state.insideBegin = false;
     if (!state.drawing)
         return;
     state.drawing = false;
-    state.triangles.clear();
-    state.lines.clear();
-    const StripStyle style{state.stripKind, state.flatShading, state.frontFill, state.backFill};
-    assembleStrip(state.strip.data(), static_cast<std::int32_t>(state.strip.size()), style, state.triangles,
-                  state.lines);
-    if (!state.triangles.empty())
-        deviceDrawTriangles(state.triangles.data(), static_cast<std::int32_t>(state.triangles.size()));
-    if (!state.lines.empty())
-        deviceDrawLines(state.lines.data(), static_cast<std::int32_t>(state.lines.size()));
+    if (state.strip.empty())
+        return;
+    StripShading& shading = state.shading;
+    if (state.normalMatrixStale) {
+        state.normalMatrix = normalMatrix(currentMatrix(state.modelview));
+        state.normalMatrixStale = false;
+    }
+    shading.modelview = currentMatrix(state.modelview);
+    shading.projection = multiplyMatrices(state.picture, currentMatrix(state.projection));
+    shading.normalMatrix = state.normalMatrix;
+    shading.lighting = state.lighting;
+    if (state.lighting && state.lightingStale) {
+        state.lightingUniforms = prepareLighting(state.lightModel, state.frontMaterial, state.backMaterial,
+                                                 state.lights.data(), lightLimit);
+        state.lightingStale = false;
+    }
+    shading.lights = state.lighting ? state.lightingUniforms : LightingUniforms{};
+    shading.style = {state.stripKind, state.flatShading, state.frontFill, state.backFill};
+    deviceDrawStrip(state.strip.data(), static_cast<std::int32_t>(state.strip.size()), shading);
 }

@@ -1,6 +1,10 @@
-// The GL and GLU calls the viewer makes, carried out on the CPU and drawn
+// The GL and GLU calls the viewer makes, kept as GL's state and drawn
 // through device.h. The calls themselves are declared by <GL/gl.h> and
 // <GL/glu.h>; this header only adds what the tests need.
+//
+// A strip is drawn with the state in force at its glEnd. Between glBegin and
+// glEnd GL takes only vertices, normals, colours and materials, and refuses
+// the rest; a material changed there applies to the whole strip.
 #pragma once
 
 // Back to GL's start-up state: identity matrices, GL's default lights,

@@ -1,25 +1,16 @@
-// The fixed-function lighting equation, worked out for one vertex in eye
-// space:
-//
-//   colour = emission + ambient(material) * ambient(model)
-//          + sum over lights that are on of
-//              ambient(material) * ambient(light)
-//            + max(n . L, 0) * diffuse(material) * diffuse(light)
-//            + (n . L > 0 ? max(n . H, 0)^shininess : 0)
-//              * specular(material) * specular(light)
-//
-// L is the unit vector from the vertex towards the light (the light's own
-// direction for a directional light), H the unit half-way vector between L
-// and the direction to the eye: (0, 0, 1) for an infinitely distant viewer,
-// from the vertex to the eye's origin for a local one. The normal is used as
-// given, not normalised. Red, green and blue are clamped to [0, 1]; alpha is
-// the material's diffuse alpha. Spot lights and distance attenuation are not
-// used: every light keeps GL's defaults for them, which leave it uniform.
+// The lighting state of fixed-function GL, and the uniforms of the lighting
+// equation (lightingEquation.glsl) that a strip is lit with: what of the
+// equation does not depend on the vertex, worked out once for the lights
+// and materials in force.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "matrix.h"
+
+// The most lights GL has.
+constexpr std::int32_t lightLimit = 8;
 
 struct Light {
     bool on;
@@ -53,30 +44,47 @@ constexpr LightModel defaultLightModel{{0.2f, 0.2f, 0.2f, 1.0f}, false, false};
 // Light 0 is white; the others give no diffuse or specular light.
 Light defaultLight(std::int32_t index);
 
-// The lit colour of a vertex at eyePoint (w = 1) with the eye-space normal
-// eyeNormal. For the back of a two-sided surface pass the reversed normal
-// and the back material.
-Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
-                   const LightModel& model, const Light* lights, std::int32_t lightCount);
-
-// A light that is on, with what of its terms does not depend on the vertex.
-// For a directional light L is the same at every vertex, and with the viewer
-// at infinity so is H: both are worked out once, by the same arithmetic as
-// per vertex, so the colours come out the same to the bit.
-struct LightTerms {
-    const Light* light;
-    bool fixedL;  // directional: towards is L
-    bool fixedH;  // directional and no local viewer: halfway is H
-    Float3 towards;
-    Float3 halfway;
+// Side 0 is the front, side 1 the back. The lights that are on come first,
+// in order, lightCount of them; the rest of the arrays is zero. Every member
+// is set, padding and all, so that two set-ups compare by their bytes.
+struct LightingUniforms {
+    std::int32_t lightCount;
+    bool localViewer;
+    bool twoSided;  // else the back of a polygon shows the front's colour
+    // A directional light's L is the same at every vertex; with the viewer
+    // at infinity so is H. Those are worked out here, by the equation's own
+    // functions, and the shaders leave them out.
+    std::array<bool, lightLimit> fixedTowards;
+    std::array<bool, lightLimit> fixedHalfway;
+    // Whether any light gives the side a highlight (a specular product that
+    // is not black): without, the shaders leave the highlight out.
+    std::array<bool, 2> specular;
+    std::array<Float4, lightLimit> position;  // eye space; a point's divided by its w
+    std::array<Float3, lightLimit> towards;   // L, where fixed
+    std::array<Float3, lightLimit> halfway;   // H, where fixed
+    // Per side: emission + ambient(material) * (ambient(model) + the sum of
+    // the lights' ambients), and the diffuse alpha.
+    std::array<Float3, 2> base;
+    std::array<float, 2> alpha;
+    // Per side and light: the material's colour times the light's.
+    std::array<std::array<Float3, lightLimit>, 2> diffuseProduct;
+    std::array<std::array<Float3, lightLimit>, 2> specularProduct;
+    std::array<float, 2> shininess;
 };
 
-// The terms of the lights that are on, in order, into terms (room for
-// lightCount); returns how many. Lights and the light model cannot change
-// between glBegin and glEnd, so a strip prepares them once.
-std::int32_t prepareLightTerms(const LightModel& model, const Light* lights, std::int32_t lightCount,
-                               LightTerms* terms);
+LightingUniforms prepareLighting(const LightModel& model, const MaterialFace& front, const MaterialFace& back,
+                                 const Light* lights, std::int32_t lightCount);
 
-// lightVertex with the lights' terms prepared.
-Float4 lightVertexPrepared(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
-                           const LightModel& model, const LightTerms* terms, std::int32_t termCount);
+struct SideColours {
+    Float4 front;
+    Float4 back;
+};
+
+// Both sides' colours of a vertex at eyePoint with the eye-space normal
+// eyeNormal, as the shaders light it: the back with the reversed normal.
+SideColours lightVertexSides(const LightingUniforms& uniforms, const Float3& eyePoint, const Float3& eyeNormal);
+
+// The lit colour of one side: the given material, the given normal (pass
+// the reversed one for a back), one side's lighting alone.
+Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
+                   const LightModel& model, const Light* lights, std::int32_t lightCount);

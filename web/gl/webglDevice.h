@@ -1,7 +1,9 @@
 // What the WebGL device tells the page beyond device.h: the time spent in
 // its WebGL calls, so that a frame's time can be split into the page's own
-// work and the handing over to the browser's renderer.
+// work and the handing over to the browser's renderer, and what it keeps.
 #pragma once
+
+#include <cstdint>
 
 // Milliseconds spent inside WebGL calls since the last reset. A call may
 // return only once the renderer has taken its data, so this includes waits
@@ -9,6 +11,11 @@
 double deviceWebglMilliseconds();
 void resetDeviceWebglMilliseconds();
 
-// With drawing off, triangles and lines are dropped before any WebGL call:
-// a frame then costs only the page's own work (for the benchmark).
+// With drawing off, a frame makes no WebGL call at all (no upload, no
+// draw): it then costs only the page's own work (for the benchmark).
 void setDeviceDrawing(bool on);
+
+// The bytes of vertices the GPU holds, and those the device keeps on the
+// CPU to compare the next frame's with.
+std::int64_t deviceGpuVertexBytes();
+std::int64_t deviceComparedBytes();

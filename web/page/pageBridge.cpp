@@ -304,6 +304,11 @@ EMSCRIPTEN_KEEPALIVE void pageDrawFrame(int draw)
     setDeviceDrawing(true);
 }
 
+// The bytes of vertices the GPU holds and those kept to compare the next
+// frame's with (for the tests of the uploads).
+EMSCRIPTEN_KEEPALIVE double pageGpuVertexBytes() { return static_cast<double>(deviceGpuVertexBytes()); }
+EMSCRIPTEN_KEEPALIVE double pageComparedBytes() { return static_cast<double>(deviceComparedBytes()); }
+
 // Waits until WebGL has finished every draw so far (for the benchmark).
 EMSCRIPTEN_KEEPALIVE void pageFinishDrawing() { emscripten_glFinish(); }
 

@@ -73,7 +73,7 @@ TEST_F(WebGlFixedFunction, ClearViewportAndDepthTestGoToTheDevice)
 
 // The viewer's set-up: 60 degrees, aspect 2, near 1, far 30 (cot 30 =
 // sqrt(3)), the model 9 units away, turned 90 degrees about y, which takes
-// (x, y, z) to (z, y, -x). A pushed translation applies to one vertex only.
+// (x, y, z) to (z, y, -x).
 TEST_F(WebGlFixedFunction, VerticesReachTheDeviceInClipCoordinates)
 {
     glMatrixMode(GL_PROJECTION);
@@ -86,24 +86,54 @@ TEST_F(WebGlFixedFunction, VerticesReachTheDeviceInClipCoordinates)
     glBegin(GL_TRIANGLE_STRIP);
     glVertex3f(1, 0, 0);  // eye (0, 0, -10)
     glVertex3f(0, 1, 0);  // eye (0, 1, -9)
-    glPushMatrix();
-    glTranslatef(0, 0, 1);
-    glVertex3f(0, 0, 0);  // eye (1, 0, -9)
-    glPopMatrix();
-    glVertex3f(0, 0, 1);  // eye (1, 0, -9) again
+    glVertex3f(0, 0, 1);  // eye (1, 0, -9)
+    glVertex3f(-1, 0, 0);  // eye (0, 0, -8)
     glEnd();
 
     const double r3 = std::sqrt(3.0);
     // z_clip = -31/29 z_eye - 60/29, w_clip = -z_eye.
-    const Float4 v0{0, 0, 250.0f / 29, 10}, v1{0, float(r3), 219.0f / 29, 9}, v2{float(r3 / 2), 0, 219.0f / 29, 9};
+    const Float4 v0{0, 0, 250.0f / 29, 10}, v1{0, float(r3), 219.0f / 29, 9}, v2{float(r3 / 2), 0, 219.0f / 29, 9},
+        v3{0, 0, 188.0f / 29, 8};
     const std::vector<DeviceVertex>& drawn = triangles();
     ASSERT_EQ(drawn.size(), 6u);
     expectClip(drawn[0], v0);
     expectClip(drawn[1], v1);
     expectClip(drawn[2], v2);
-    expectClip(drawn[3], v2);  // second triangle: (v2, v1, v3)
+    expectClip(drawn[3], v2);  // second triangle: (v1, v2, v3), turned back to (v2, v1, v3)
     expectClip(drawn[4], v1);
-    expectClip(drawn[5], v2);
+    expectClip(drawn[5], v3);
+}
+
+// Between glBegin and glEnd GL refuses the matrix and light calls (an
+// invalid operation): the strip is drawn with the state of before.
+TEST_F(WebGlFixedFunction, MatrixAndLightCallsInsideAStripAreRefused)
+{
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex3f(0, 1, 0);
+    glPushMatrix();
+    glTranslatef(0, 0, 1);
+    glRotatef(90, 0, 1, 0);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(60.0, 2.0, 1.0, 30.0);
+    const GLfloat position[4] = {0, 0, 1, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glVertex3f(0, 0, 0);
+    glVertex3f(1, 1, 0);
+    glEnd();
+    const std::vector<DeviceVertex>& drawn = triangles();
+    ASSERT_EQ(drawn.size(), 3u);
+    expectClip(drawn[0], {0, 1, 0, 1});
+    expectClip(drawn[1], {0, 0, 0, 1});
+    expectClip(drawn[2], {1, 1, 0, 1});
+    ASSERT_EQ(deviceLog().strips.size(), 1u);
+    EXPECT_EQ(deviceLog().strips[0].shading.modelview.m, identityMatrix().m);
+    EXPECT_EQ(deviceLog().strips[0].shading.projection.m, identityMatrix().m);
+    // The modelview is the one after glEnd too, and the mode is still the modelview's.
+    glTranslatef(0, 0, 1);
+    frontTriangle(0);
+    EXPECT_EQ(deviceLog().strips[1].shading.modelview.m, translationMatrix(0, 0, 1).m);
+    EXPECT_EQ(deviceLog().strips[1].shading.projection.m, identityMatrix().m);
 }
 
 // The picture matrix acts after the projection: magnified 2x about the

@@ -1,5 +1,7 @@
 #include "recordingDevice.h"
 
+#include "stripShading.h"
+
 DeviceLog& deviceLog()
 {
     static DeviceLog log;
@@ -17,12 +19,16 @@ void deviceViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int
 
 void deviceSetDepthTest(bool on) { deviceLog().depthTests.push_back(on); }
 
-void deviceDrawTriangles(const DeviceVertex* vertices, std::int32_t count)
+void deviceDrawStrip(const ObjectVertex* vertices, std::int32_t count, const StripShading& shading)
 {
-    deviceLog().triangleBatches.emplace_back(vertices, vertices + count);
+    DeviceLog& log = deviceLog();
+    log.strips.push_back({{vertices, vertices + count}, shading});
+    std::vector<DeviceVertex> triangles, lines;
+    shadeStrip(vertices, count, shading, triangles, lines);
+    if (!triangles.empty())
+        log.triangleBatches.push_back(std::move(triangles));
+    if (!lines.empty())
+        log.lineBatches.push_back(std::move(lines));
 }
 
-void deviceDrawLines(const DeviceVertex* vertices, std::int32_t count)
-{
-    deviceLog().lineBatches.emplace_back(vertices, vertices + count);
-}
+void deviceFlush() { ++deviceLog().flushes; }

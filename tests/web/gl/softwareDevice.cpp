@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stripShading.h"
+
 namespace {
 
 struct Frame {
@@ -135,16 +137,16 @@ void deviceViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int
 
 void deviceSetDepthTest(bool on) { frame.depthTest = on; }
 
-void deviceDrawTriangles(const DeviceVertex* vertices, std::int32_t count)
+void deviceDrawStrip(const ObjectVertex* vertices, std::int32_t count, const StripShading& shading)
 {
-    for (std::int32_t t = 0; t + 2 < count; t += 3)
-        if (vertices[t].clip[3] > 0 && vertices[t + 1].clip[3] > 0 && vertices[t + 2].clip[3] > 0)
-            fillTriangle(toWindow(vertices[t]), toWindow(vertices[t + 1]), toWindow(vertices[t + 2]));
+    std::vector<DeviceVertex> triangles, lines;
+    shadeStrip(vertices, count, shading, triangles, lines);
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
+        if (triangles[t].clip[3] > 0 && triangles[t + 1].clip[3] > 0 && triangles[t + 2].clip[3] > 0)
+            fillTriangle(toWindow(triangles[t]), toWindow(triangles[t + 1]), toWindow(triangles[t + 2]));
+    for (std::size_t l = 0; l + 1 < lines.size(); l += 2)
+        if (lines[l].clip[3] > 0 && lines[l + 1].clip[3] > 0)
+            drawLine(toWindow(lines[l]), toWindow(lines[l + 1]));
 }
 
-void deviceDrawLines(const DeviceVertex* vertices, std::int32_t count)
-{
-    for (std::int32_t l = 0; l + 1 < count; l += 2)
-        if (vertices[l].clip[3] > 0 && vertices[l + 1].clip[3] > 0)
-            drawLine(toWindow(vertices[l]), toWindow(vertices[l + 1]));
-}
+void deviceFlush() {}

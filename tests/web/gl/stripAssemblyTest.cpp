@@ -139,44 +139,51 @@ TEST(WebGlStripAssembly, PolygonsShowingTheirBackUseTheBack)
         EXPECT_EQ(frontColourOf(v), 3);
 }
 
-// A quad is one polygon: its facing is that of its whole outline, even where
-// one of its triangles alone would turn the other way. Here v3 is folded
-// back over the quad, so that triangle (v2, v1, v3) runs clockwise (twice its
-// area is -1) while the quad (v0, v1, v3, v2) as a whole still runs
-// counter-clockwise (twice its area is 4 - 1 = 3).
-TEST(WebGlStripAssembly, QuadFacingComesFromTheWholeQuad)
+// A quad is drawn as its two triangles, each showing its own side, as the
+// desktop's GL draws it. Here v2 is folded over the v0-v3 diagonal: the
+// first triangle (v2, v0, v3) runs clockwise, the second (v0, v1, v3)
+// counter-clockwise; the edges along each take its side.
+TEST(WebGlStripAssembly, EachTriangleOfAQuadShowsItsOwnSide)
 {
     std::vector<StripVertex> strip = zigzag(4);
-    strip[0].clip = {0, 2, 0, 1};
+    strip[0].clip = {0, 1, 0, 1};
     strip[1].clip = {0, 0, 0, 1};
-    strip[2].clip = {2, 0, 0, 1};
-    strip[3].clip = {1, 0.5f, 0, 1};
-    const std::int32_t quad[] = {0, 1, 3, 2};
-    EXPECT_TRUE(isFrontFacing(strip.data(), quad, 4));
+    strip[2].clip = {0.25f, 0.25f, 0, 1};
+    strip[3].clip = {1, 0, 0, 1};
+    for (StripVertex& v : strip) {
+        v.frontColour = {1, 0, 0, 1};
+        v.backColour = {0, 1, 0, 1};
+    }
+    EXPECT_FALSE(isFrontFacing(strip.data(), {2, 0, 3}));
+    EXPECT_TRUE(isFrontFacing(strip.data(), {0, 1, 3}));
 
-    for (const DeviceVertex& v : assemble(strip, StripKind::quadStrip).triangles)
-        EXPECT_GE(frontColourOf(v), 0);
-    const Assembled triangles = assemble(strip, StripKind::triangleStrip);
-    ASSERT_EQ(triangles.triangles.size(), 6u);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_GE(frontColourOf(triangles.triangles[k]), 0);
-    for (int k = 3; k < 6; ++k)
-        EXPECT_GE(backColourOf(triangles.triangles[k]), 0);
+    const Assembled quad = assemble(strip, StripKind::quadStrip, false, PolygonFill::fill, PolygonFill::fill);
+    const auto sides = [](const std::vector<DeviceVertex>& vertices) {
+        std::vector<int> out;
+        for (const DeviceVertex& v : vertices)
+            out.push_back(v.colour[0] == 1.0f ? 1 : -1);
+        return out;
+    };
+    EXPECT_EQ(sides(quad.triangles), (std::vector<int>{-1, -1, -1, 1, 1, 1}));
+    const Assembled outline = assemble(strip, StripKind::quadStrip, false, PolygonFill::line, PolygonFill::line);
+    EXPECT_EQ(sides(outline.lines), (std::vector<int>{1, 1, 1, 1, -1, -1, -1, -1}));
+    // The back's fill mode too: only the front triangle is filled.
+    EXPECT_EQ(assemble(strip, StripKind::quadStrip, false, PolygonFill::fill, PolygonFill::point).triangles.size(),
+              3u);
 }
 
 // Facing is decided after the perspective divide, on the screen.
 TEST(WebGlStripAssembly, FacingIsDecidedOnTheScreen)
 {
     std::vector<StripVertex> strip = zigzag(3);
-    const std::int32_t triangle[] = {0, 1, 2};
-    EXPECT_TRUE(isFrontFacing(strip.data(), triangle, 3));
+    EXPECT_TRUE(isFrontFacing(strip.data(), {0, 1, 2}));
     // (1, 1) with w = -1 lands at (-1, -1): the triangle (0, 1), (0, 0),
     // (-1, -1) runs clockwise.
     strip[2].clip = {1, 1, 0, -1};
-    EXPECT_FALSE(isFrontFacing(strip.data(), triangle, 3));
+    EXPECT_FALSE(isFrontFacing(strip.data(), {0, 1, 2}));
     // Scaling all of one corner's coordinates with its w changes nothing.
     strip[2].clip = {3, 3, 0, 3};
-    EXPECT_TRUE(isFrontFacing(strip.data(), triangle, 3));
+    EXPECT_TRUE(isFrontFacing(strip.data(), {0, 1, 2}));
 }
 
 }  // namespace
