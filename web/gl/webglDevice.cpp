@@ -306,7 +306,13 @@ struct DrawState {
 };
 
 DrawState drawState;
-std::array<GLsync, 2> inFlight{};
+// Two frames in flight keep the renderer busy, one drawing while the next
+// waits. More would let the page draw frames faster than the browser shows
+// them: the renderer, busy with the page's frames, composites the page less
+// often, and fewer of the frames drawn reach the screen.
+constexpr std::size_t framesInFlight = 2;
+std::array<GLsync, framesInFlight> inFlight{};  // the fences of the frames drawn, oldest first
+std::size_t inFlightCount = 0;
 
 void bindProgram(Program& program)
 {
@@ -372,18 +378,35 @@ void drawOutline(const Command& command)
     emscripten_glDrawArrays(GL_LINES, static_cast<GLint>(command.first), static_cast<GLsizei>(command.count));
 }
 
-// Waits until at most one frame is still being drawn.
-void waitForTheFrameBeforeLast()
+// Forgets the frames that have finished, oldest first.
+void retireFinishedFrames()
 {
-    if (!inFlight[0])
+    std::size_t done = 0;
+    while (done < inFlightCount && emscripten_glClientWaitSync(inFlight[done], 0, 0, 0) != GL_TIMEOUT_EXPIRED)
+        emscripten_glDeleteSync(inFlight[done++]);
+    for (std::size_t k = done; k < inFlightCount; ++k)
+        inFlight[k - done] = inFlight[k];
+    inFlightCount -= done;
+}
+
+// Whether a frame may be drawn without waiting.
+bool roomInFlight()
+{
+    retireFinishedFrames();
+    return inFlightCount < framesInFlight;
+}
+
+// Waits until a frame may be drawn.
+void waitForRoomInFlight()
+{
+    if (roomInFlight())
         return;
-    if (emscripten_glClientWaitSync(inFlight[0], 0, 0, 0) == GL_TIMEOUT_EXPIRED) {
-        std::uint8_t pixel[4];
-        emscripten_glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    }
-    emscripten_glDeleteSync(inFlight[0]);
-    inFlight[0] = inFlight[1];
-    inFlight[1] = nullptr;
+    // Reading a pixel waits for every draw so far.
+    std::uint8_t pixel[4];
+    emscripten_glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    for (std::size_t k = 0; k < inFlightCount; ++k)
+        emscripten_glDeleteSync(inFlight[k]);
+    inFlightCount = 0;
 }
 
 void drawFrame()
@@ -395,8 +418,7 @@ void drawFrame()
         ready = true;
     }
     const WebglTimer timer;
-    if (inFlight[1])
-        waitForTheFrameBeforeLast();
+    waitForRoomInFlight();
     upload(fillGpu, fillStore, finishPlacing(fillStore, true));
     upload(outlineGpu, outlineStore, finishPlacing(outlineStore, true));
     for (const Command& command : commands) {
@@ -421,7 +443,11 @@ void drawFrame()
         case CommandKind::outline: drawOutline(command); break;
         }
     }
-    inFlight[inFlight[0] ? 1 : 0] = emscripten_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    inFlight[inFlightCount++] = emscripten_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Sent to the renderer at once, fence and all, rather than whenever the
+    // browser next flushes: the renderer starts on the frame now, and the
+    // fence can signal.
+    emscripten_glFlush();
 }
 
 }  // namespace
@@ -429,6 +455,12 @@ void drawFrame()
 double deviceWebglMilliseconds() { return webglMilliseconds; }
 void resetDeviceWebglMilliseconds() { webglMilliseconds = 0.0; }
 void setDeviceDrawing(bool on) { drawing = on; }
+
+bool deviceFrameDue()
+{
+    const WebglTimer timer;
+    return roomInFlight();
+}
 
 std::int64_t deviceGpuVertexBytes()
 {

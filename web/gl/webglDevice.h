@@ -15,6 +15,11 @@ void resetDeviceWebglMilliseconds();
 // draw): it then costs only the page's own work (for the benchmark).
 void setDeviceDrawing(bool on);
 
+// Whether a frame drawn now would be drawn at once: false while two frames
+// are still being drawn (the next would wait for the older). A frame loop
+// that asks first never waits and never gets ahead of the renderer.
+bool deviceFrameDue();
+
 // The bytes of vertices the GPU holds, and those the device keeps on the
 // CPU to compare the next frame's with.
 std::int64_t deviceGpuVertexBytes();

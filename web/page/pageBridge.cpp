@@ -74,10 +74,8 @@ void drawStill()
     displayStill();
 }
 
-void timedDisplay()
+void drawTimedFrame()
 {
-    if (ended || framesHeld)
-        return;
 #ifdef ZORVEL_PAGE_CRASH_TEST
     if (crashInNextFrame)
         __builtin_trap();
@@ -92,6 +90,15 @@ void timedDisplay()
     }
     displayMilliseconds += emscripten_get_now() - start;
     ++displayCount;
+}
+
+// The viewer's display and idle function. While the renderer still draws
+// two frames, the frame waits for the next round of the idle loop, and the
+// spin with it.
+void timedDisplay()
+{
+    if (!ended && !framesHeld && deviceFrameDue())
+        drawTimedFrame();
 }
 
 // Whether a model file of the mesh on screen can be made without leaving
@@ -297,10 +304,8 @@ EMSCRIPTEN_KEEPALIVE void pageResetFrameTimes()
 EMSCRIPTEN_KEEPALIVE void pageDrawFrame(int draw)
 {
     setDeviceDrawing(draw != 0);
-    const bool held = framesHeld;
-    framesHeld = false;
-    timedDisplay();
-    framesHeld = held;
+    if (!ended)
+        drawTimedFrame();
     setDeviceDrawing(true);
 }
 
