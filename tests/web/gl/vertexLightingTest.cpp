@@ -43,6 +43,16 @@ void expectColour(const Float4& actual, const Float4& expected)
         EXPECT_NEAR(actual[k], expected[k], 1e-6) << "component " << k;
 }
 
+// (n.H)^2 for n = (0, 0, 1) and a directional light towards (x, 0, z),
+// the viewer at infinity: H is along L + (0, 0, 1).
+double grazingHighlight(double x, double z)
+{
+    const double length = std::sqrt(x * x + z * z);
+    const double hx = x / length, hz = z / length + 1.0;
+    const double nDotH = hz / std::sqrt(hx * hx + hz * hz);
+    return nDotH * nDotH;
+}
+
 struct LightingCase {
     std::string what;
     Float3 point, normal;
@@ -69,6 +79,12 @@ TEST(WebGlLighting, OneLightAgainstHandWorkedFactors)
         {"distant viewer, same place", {0, 3, -4}, {0, 0, 1}, {0, 0, 1, 0}, false, 2, 1.0, 1.0},
         // Normals are used as given: half length halves n.L and n.H.
         {"short normal", {0, 0, -5}, {0, 0, 0.5f}, {0, 0, 1, 0}, false, 2, 0.5, 0.25},
+        // x^0 = 1: the whole highlight wherever the light falls.
+        {"shininess 0", {0, 0, -5}, {0, 0, 1}, {0, 3, 4, 0}, false, 0, 0.8, 1.0},
+        // Just lit at a grazing angle, the highlight comes at once: L = (4, 0, 0.003)/|L|,
+        // n.L = 0.003/sqrt(16.000009); H along (4, 0, 0.003 + |L|), n.H = 0.707...
+        {"grazing, just lit", {0, 0, -5}, {0, 0, 1}, {4, 0, 0.003f, 0}, false, 2,
+         0.003 / std::sqrt(16.000009), grazingHighlight(4.0, 0.003)},
     };
     const LightModel model{modelAmbient, false, false};
     for (const LightingCase& c : cases) {
@@ -119,6 +135,55 @@ TEST(WebGlLighting, ColourIsClamped)
     dark.emission = {-2, -2, -2, 1};
     bright.on = false;
     expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, dark, model, &bright, 1), {0, 0, 0, 0.7f});
+}
+
+// One set-up lights both sides: the back with the back material and the
+// reversed normal, as if it were a front of its own; without two-sided
+// lighting the back shows the front's colour.
+TEST(WebGlLighting, BothSidesComeFromOneSetUp)
+{
+    MaterialFace back = defaultMaterial;
+    back.specular = {0.5f, 0.5f, 0.5f, 1.0f};
+    back.shininess = 3.0f;
+    const Light lights[] = {whiteLight({0, 0, 1, 0}), whiteLight({0, 3, 4, 0}), whiteLight({1, 2, -3, 1})};
+    const Float3 point{0.5f, -0.5f, -4.0f}, normal{0.6f, 0.0f, -0.8f}, reversed{-0.6f, 0.0f, 0.8f};
+    for (const bool localViewer : {false, true}) {
+        SCOPED_TRACE(localViewer ? "local viewer" : "viewer at infinity");
+        const LightModel twoSided{modelAmbient, localViewer, true};
+        const SideColours sides =
+            lightVertexSides(prepareLighting(twoSided, material, back, lights, 3), point, normal);
+        expectColour(sides.front, lightVertex(point, normal, material, twoSided, lights, 3));
+        expectColour(sides.back, lightVertex(point, reversed, back, twoSided, lights, 3));
+        const LightModel oneSided{modelAmbient, localViewer, false};
+        const SideColours same = lightVertexSides(prepareLighting(oneSided, material, back, lights, 3), point, normal);
+        EXPECT_EQ(same.back, same.front);
+    }
+}
+
+// What does not depend on the vertex is worked out once: a directional
+// light's L (and H, with the viewer at infinity), a point's position divided
+// by its w, the lights that are on packed first, and whether a side has any
+// highlight at all.
+TEST(WebGlLighting, TheSetUpHoldsWhatNoVertexChanges)
+{
+    Light lights[] = {whiteLight({0, 3, 4, 0}), whiteLight({2, 4, 6, 2}), whiteLight({0, 0, 1, 0})};
+    lights[0].on = false;
+    const LightingUniforms u = prepareLighting({modelAmbient, false, true}, material, defaultMaterial, lights, 3);
+    ASSERT_EQ(u.lightCount, 2);
+    EXPECT_FALSE(u.fixedTowards[0]);
+    EXPECT_EQ(u.position[0], (Float4{1, 2, 3, 1}));
+    EXPECT_TRUE(u.fixedTowards[1]);
+    EXPECT_TRUE(u.fixedHalfway[1]);
+    EXPECT_EQ(u.towards[1], (Float3{0, 0, 1}));
+    EXPECT_EQ(u.halfway[1], (Float3{0, 0, 1}));
+    EXPECT_TRUE(u.specular[0]);
+    EXPECT_FALSE(u.specular[1]) << "GL's default back material has no specular colour";
+    // The base: emission + ambient * (model ambient + two light ambients).
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(u.base[0][c], material.emission[c] + material.ambient[c] * 0.9f, 1e-6);
+    const LightingUniforms local = prepareLighting({modelAmbient, true, true}, material, material, lights, 3);
+    EXPECT_TRUE(local.fixedTowards[1]);
+    EXPECT_FALSE(local.fixedHalfway[1]) << "a local viewer's H changes from vertex to vertex";
 }
 
 // GL's default back material under the viewer's light set-up: global ambient
