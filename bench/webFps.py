@@ -3,7 +3,10 @@
 
 Two measurements for each density:
 - free-running: the viewer's own idle loop draws as fast as it can for a few
-  seconds; frames drawn / wall time (after waiting for WebGL to finish).
+  seconds; frames drawn / wall time (after waiting for WebGL to finish), and
+  frames shown: the browser takes a new picture of the canvas only at the
+  page's animation frames, so those with a frame drawn since the one before
+  show one, and the frames drawn in between are never seen.
 - split: frames drawn one at a time, each followed by glFinish, for the
   whole frame's time and the part spent inside WebGL calls (which wait
   whenever Chromium's GPU process is behind); then the same frames with the
@@ -37,15 +40,34 @@ SECONDS = 5
 SPLIT_FRAMES = 150
 REPEATS = 3
 
+# Counts the frames shown from now on (the animation frames with a frame
+# drawn since the one before) in counter.shown, until counter.on is false.
+COUNT_SHOWN = """
+const counter = {shown: 0, on: true};
+let lastDrawn = Module.ccall('pageFrameCount', 'number', [], []);
+(function animationFrame() {
+  if (!counter.on)
+    return;
+  const drawn = Module.ccall('pageFrameCount', 'number', [], []);
+  if (drawn !== lastDrawn) {
+    counter.shown += 1;
+    lastDrawn = drawn;
+  }
+  requestAnimationFrame(animationFrame);
+})();
+"""
+
 FREE_RUNNING = """
 const seconds = arguments[0], done = arguments[1];
 Module.ccall('pageResetFrameTimes', null, [], []);
+""" + COUNT_SHOWN + """
 const start = performance.now();
 setTimeout(() => {
+  counter.on = false;
   Module.ccall('pageFinishDrawing', null, [], []);
   const elapsed = performance.now() - start;
   done([Module.ccall('pageFrameCount', 'number', [], []), elapsed,
-        Module.ccall('pageDisplayMilliseconds', 'number', [], [])]);
+        Module.ccall('pageDisplayMilliseconds', 'number', [], []), counter.shown]);
 }, seconds * 1000);
 """
 
@@ -89,6 +111,7 @@ const at = (x, y) => ({clientX: box.left + x, clientY: box.top + y, pointerId: 1
                        button: 0, buttons: 1, bubbles: true, isPrimary: true});
 canvas.dispatchEvent(new PointerEvent('pointerdown', at(box.width / 2, box.height / 2)));
 Module.ccall('pageResetFrameTimes', null, [], []);
+""" + COUNT_SHOWN + """
 const start = performance.now();
 let moves = 0, handling = 0;
 const timer = setInterval(() => {
@@ -99,9 +122,11 @@ const timer = setInterval(() => {
   handling += performance.now() - before;
   if (performance.now() - start >= seconds * 1000) {
     clearInterval(timer);
+    counter.on = false;
     canvas.dispatchEvent(new PointerEvent('pointerup', at(x, y)));
     Module.ccall('pageFinishDrawing', null, [], []);
-    done([Module.ccall('pageFrameCount', 'number', [], []), performance.now() - start, handling / moves, moves]);
+    done([Module.ccall('pageFrameCount', 'number', [], []), performance.now() - start, handling / moves,
+          counter.shown]);
   }
 }, 16);
 """
@@ -110,29 +135,31 @@ const timer = setInterval(() => {
 def measure_views(web_dir):
     """The drag and the fitted 16-turn view, at the page's desktop size."""
     print()
-    print('| view, page desktop | canvas | fps | page\'s handling of a pointer move, ms |')
-    print('| --- | --- | ---: | ---: |')
+    print('| view, page desktop | canvas | frames drawn a second | frames shown a second '
+          '| page\'s handling of a pointer move, ms |')
+    print('| --- | --- | ---: | ---: | ---: |')
     with harness.served(web_dir) as url, harness.chromium() as driver:
         driver.set_script_timeout(120)
         harness.open_page(driver, url + '#keys=u*4')
         harness.settle(driver)
         size = harness.canvas_size(driver)
         runs = [driver.execute_async_script(DRAG, SECONDS) for _ in range(REPEATS)]
-        frames, elapsed, handling, _ = max(runs, key=lambda run: run[0] / run[1])
-        print(f'| drag (4 turns peeled) | {size[0]}x{size[1]} | {1000 * frames / elapsed:.1f} | {handling:.3f} |',
-              flush=True)
+        frames, elapsed, handling, shown = max(runs, key=lambda run: run[0] / run[1])
+        print(f'| drag (4 turns peeled) | {size[0]}x{size[1]} | {1000 * frames / elapsed:.1f} '
+              f'| {1000 * shown / elapsed:.1f} | {handling:.3f} |', flush=True)
         harness.open_page(driver, url + '#keys=u*16')
         harness.settle(driver)
-        fps = max(1000 * frames / elapsed for frames, elapsed, _ in
-                  (driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)))
-        print(f'| fitted, 16 turns peeled | {size[0]}x{size[1]} | {fps:.1f} | - |', flush=True)
+        free = [driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)]
+        frames, elapsed, _, shown = max(free, key=lambda run: run[0] / run[1])
+        fps, shown = 1000 * frames / elapsed, 1000 * shown / elapsed
+        print(f'| fitted, 16 turns peeled | {size[0]}x{size[1]} | {fps:.1f} | {shown:.1f} | - |', flush=True)
 
 
 def main():
     web_dir = sys.argv[1] if len(sys.argv) > 1 else 'build-web'
-    print('| canvas (drawing buffer) | density | free-running fps | ms a frame (split) | in WebGL calls ms '
-          '| page\'s own ms | page\'s share |')
-    print('| --- | --- | ---: | ---: | ---: | ---: | ---: |')
+    print('| canvas (drawing buffer) | density | frames drawn a second | frames shown a second | ms a frame (split) '
+          '| in WebGL calls ms | page\'s own ms | page\'s share |')
+    print('| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |')
     for size_name, phone, fixed in SIZES:
         with harness.served(web_dir) as url, harness.chromium(phone=phone) as driver:
             measure(driver, url, size_name, fixed)
@@ -148,14 +175,15 @@ def measure(driver, url, size_name, fixed):
         harness.settle(driver)
         width, height = driver.execute_script(
             "const c = document.getElementById('canvas'); return [c.width, c.height];")
-        fps = max(1000 * frames / elapsed for frames, elapsed, _ in
-                  (driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)))
+        free = [driver.execute_async_script(FREE_RUNNING, SECONDS) for _ in range(REPEATS)]
+        frames, elapsed, _, shown = max(free, key=lambda run: run[0] / run[1])
+        fps, shown = 1000 * frames / elapsed, 1000 * shown / elapsed
         runs = [driver.execute_script(SPLIT, SPLIT_FRAMES) for _ in range(REPEATS)]
         total = min(run[0] for run in runs)
         webgl = min(run[2] for run in runs)
         own = min(run[1] for run in runs)
         n = SPLIT_FRAMES
-        print(f'| {size_name} ({width}x{height}) | {name} | {fps:.1f} | {total / n:.2f} | {webgl / n:.2f} '
+        print(f'| {size_name} ({width}x{height}) | {name} | {fps:.1f} | {shown:.1f} | {total / n:.2f} | {webgl / n:.2f} '
               f'| {own / n:.2f} | {own / total:.0%} |', flush=True)
 
 

@@ -30,6 +30,7 @@
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -299,7 +300,7 @@ bool sameStyle(const StripStyle& a, const StripStyle& b)
 // ---- Drawing the frame ----
 
 struct DrawState {
-    const Program* program = nullptr;
+    GLuint program = 0;
     GLuint vertexArray = 0;
     GLenum frontFace = GL_CCW;
     GLenum culled = 0;  // 0: no face culled
@@ -314,11 +315,11 @@ constexpr std::size_t framesInFlight = 2;
 std::array<GLsync, framesInFlight> inFlight{};  // the fences of the frames drawn, oldest first
 std::size_t inFlightCount = 0;
 
-void bindProgram(Program& program)
+void bindProgram(const Program& program)
 {
-    if (drawState.program != &program) {
+    if (drawState.program != program.id) {
         emscripten_glUseProgram(program.id);
-        drawState.program = &program;
+        drawState.program = program.id;
     }
 }
 
@@ -531,13 +532,19 @@ void deviceFlush()
         return;
     if (drawing) {
         drawFrame();
+        commands.clear();
     } else {
         finishPlacing(fillStore, false);
         finishPlacing(outlineStore, false);
+        // The state the frame set holds for the frames after it.
+        commands.erase(std::remove_if(commands.begin(), commands.end(),
+                                      [](const Command& c) {
+                                          return c.kind != CommandKind::viewport && c.kind != CommandKind::depthTest;
+                                      }),
+                       commands.end());
     }
     restartPlacing(fillStore);
     restartPlacing(outlineStore);
-    commands.clear();
     shadings.clear();
     lastRecords.swap(records);
     records.clear();
