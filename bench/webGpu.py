@@ -149,8 +149,10 @@ def main():
             harness.settle(driver)
             spinning, draws, vertices, held, _ = driver.execute_script(SETUP)
             best = {}
-            for _ in range(ROUNDS):
-                for kind in ('page', 'floor', 'bare', 'own'):
+            kinds = ['page', 'floor', 'bare', 'own']
+            for round_ in range(ROUNDS):
+                # Each kind first in turn, so that no kind always follows another.
+                for kind in kinds[round_ % 4:] + kinds[:round_ % 4]:
                     frames = FRAMES * (4 if kind == 'own' else 1)
                     best[kind] = min(best.get(kind, 1e9), driver.execute_script(TIME, kind, frames))
             errors = harness.console_errors(driver)

@@ -75,15 +75,6 @@ bool placedUnchanged(const VertexStore<Element>& store, std::int64_t at)
     return store.changed.empty() || store.changed.back().end <= at;
 }
 
-// Skips count elements known to be as they were (the caller vouches).
-template <typename Element>
-std::int64_t keepElements(VertexStore<Element>& store, std::int64_t count)
-{
-    const std::int64_t at = store.used;
-    store.used += count;
-    return at;
-}
-
 // The frame is placed: what the GPU buffer needs. With uploading false the
 // GPU is not told this frame (a frame that draws nothing), so the next
 // frame that uploads sends the whole.

@@ -1,14 +1,21 @@
 // The drawing device on WebGL 2.
 //
-// A frame's strips are kept in two vertex stores (vertexStore.h), one for
-// the filled strips and one for the ends of outline edges, in the order the
-// frame draws them; the GPU holds each in one buffer with one vertex array.
-// The calls of a frame are held back until glFlush: then the device knows
-// all of the frame's vertices, uploads what differs from the frame before
-// (nothing while the mesh stays as it is, the spin included; a changed mesh
-// once, into a buffer of exactly its size), and makes the frame's draws, each
-// strip with the program for its state (shaderSource.h) and its uniforms,
-// each set only when it differs from what the program holds.
+// A frame's strips are kept in a vertex store (vertexStore.h), in the order
+// the frame draws them; the GPU holds it in one buffer with one vertex
+// array. The calls of a frame are held back until glFlush: then the device
+// knows all of the frame's vertices, uploads what differs from the frame
+// before (nothing while the mesh stays as it is, the spin included; a
+// changed mesh once, into a buffer of exactly its size), and makes the
+// frame's draws, each strip with the program for its state (shaderSource.h)
+// and its uniforms, each set only when it differs from what the program
+// holds.
+//
+// Outlines are drawn from the ends of their edges (outlineVertices.h), in a
+// second buffer. Those are made from the store's vertices, so they need no
+// copy of their own to be compared with: a strip's ends are made and
+// uploaded again only when its vertices, their place, its kind or its
+// shading changed (or the buffer's size did), at glFlush, one strip at a
+// time.
 //
 // In the fill store every strip starts at an odd place, after a vertex of
 // its own or of the strip before: the attributes of the place before are
@@ -205,8 +212,24 @@ struct GpuStore {
 };
 
 VertexStore<ObjectVertex> fillStore;
-VertexStore<OutlineVertex> outlineStore;
 GpuStore fillGpu, outlineGpu;
+
+// A strip's outline ends, as this frame places them, made from its vertices
+// at fillAt in the store.
+struct OutlineStrip {
+    std::int64_t fillAt;
+    std::int32_t count;
+    StripStyle style;
+    std::int64_t at, size;  // in the outline buffer
+    bool changed;
+};
+
+std::vector<OutlineStrip> outlineStrips;  // this frame's
+std::int64_t outlineUsed = 0;             // this frame's ends
+std::int64_t outlineGpuSize = 0;          // ends in the outline buffer
+bool outlineGpuStale = false;             // it missed a frame's changes
+std::vector<ObjectVertex> stripScratch;
+std::vector<OutlineVertex> outlineScratch;
 
 void attribute(GLuint location, GLint size, GLsizei stride, std::size_t offset)
 {
@@ -255,6 +278,36 @@ void upload(const GpuStore& gpu, const VertexStore<Element>& store, const StoreU
         emscripten_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(range.first * sizeof(Element)),
                                    static_cast<GLsizeiptr>((range.end - range.first) * sizeof(Element)),
                                    store.held.data() + range.first);
+}
+
+// Makes and uploads the outline ends that the buffer lacks: all of them
+// into a buffer of the frame's size when that changed.
+void uploadOutlines()
+{
+    const bool whole = outlineUsed != outlineGpuSize || outlineGpuStale;
+    if (whole || !outlineStrips.empty())
+        emscripten_glBindBuffer(GL_ARRAY_BUFFER, outlineGpu.buffer);
+    if (whole)
+        emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outlineUsed * sizeof(OutlineVertex)),
+                                nullptr, GL_STATIC_DRAW);
+    for (const OutlineStrip& strip : outlineStrips) {
+        if (!whole && !strip.changed)
+            continue;
+        // The strip's vertices as they came (the store holds a quad strip's pairwise swapped).
+        const bool quads = strip.style.kind == StripKind::quadStrip;
+        const std::size_t used = static_cast<std::size_t>(quads ? 2 * (stripPolygonCount(strip.style.kind, strip.count) + 1)
+                                                                : strip.count);
+        stripScratch.resize(used);
+        for (std::size_t k = 0; k < used; ++k)
+            stripScratch[k] = fillStore.held[static_cast<std::size_t>(strip.fillAt) + (quads ? k ^ 1 : k)];
+        outlineScratch.resize(static_cast<std::size_t>(strip.size));
+        for (std::int64_t k = 0; k < strip.size; ++k)
+            outlineScratch[static_cast<std::size_t>(k)] = outlineVertex(stripScratch.data(), strip.style, k);
+        emscripten_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(strip.at * sizeof(OutlineVertex)),
+                                   static_cast<GLsizeiptr>(strip.size * sizeof(OutlineVertex)), outlineScratch.data());
+    }
+    outlineGpuSize = outlineUsed;
+    outlineGpuStale = false;
 }
 
 // ---- The frame's calls, held until glFlush ----
@@ -421,7 +474,7 @@ void drawFrame()
     const WebglTimer timer;
     waitForRoomInFlight();
     upload(fillGpu, fillStore, finishPlacing(fillStore, true));
-    upload(outlineGpu, outlineStore, finishPlacing(outlineStore, true));
+    uploadOutlines();
     for (const Command& command : commands) {
         switch (command.kind) {
         case CommandKind::clear: {
@@ -466,13 +519,12 @@ bool deviceFrameDue()
 std::int64_t deviceGpuVertexBytes()
 {
     return fillStore.gpuSize * std::int64_t{sizeof(ObjectVertex)} +
-           outlineStore.gpuSize * std::int64_t{sizeof(OutlineVertex)};
+           outlineGpuSize * std::int64_t{sizeof(OutlineVertex)};
 }
 
 std::int64_t deviceComparedBytes()
 {
-    return static_cast<std::int64_t>(fillStore.held.size() * sizeof(ObjectVertex) +
-                                     outlineStore.held.size() * sizeof(OutlineVertex));
+    return static_cast<std::int64_t>(fillStore.held.size() * sizeof(ObjectVertex));
 }
 
 void deviceClear(bool colour, bool depth)
@@ -513,16 +565,14 @@ void deviceDrawStrip(const ObjectVertex* vertices, std::int32_t count, const Str
     if (fills)
         commands.push_back({CommandKind::fill, {}, fillAt - 1, used, shadings.size() - 1});
     if (outlines) {
-        const std::int64_t outlineCount = outlineVertexCount(style.kind, count);
+        const std::int64_t size = outlineVertexCount(style.kind, count);
         const StripRecord last = slot < lastRecords.size() ? lastRecords[slot] : StripRecord{};
         const bool asBefore = last.outlined && fillUnchanged && last.fillAt == fillAt && last.count == count &&
-                              sameStyle(last.style, style) && last.outlineAt == outlineStore.used;
-        const std::int64_t outlineAt =
-            asBefore ? keepElements(outlineStore, outlineCount)
-                     : placeElements(outlineStore, outlineCount,
-                                     [&](std::int64_t k) { return outlineVertex(vertices, style, k); });
-        commands.push_back({CommandKind::outline, {}, outlineAt, outlineCount, shadings.size() - 1});
-        records[slot] = {true, fillAt, outlineAt, count, style};
+                              sameStyle(last.style, style) && last.outlineAt == outlineUsed;
+        outlineStrips.push_back({fillAt, count, style, outlineUsed, size, !asBefore});
+        commands.push_back({CommandKind::outline, {}, outlineUsed, size, shadings.size() - 1});
+        records[slot] = {true, fillAt, outlineUsed, count, style};
+        outlineUsed += size;
     }
 }
 
@@ -535,7 +585,9 @@ void deviceFlush()
         commands.clear();
     } else {
         finishPlacing(fillStore, false);
-        finishPlacing(outlineStore, false);
+        for (const OutlineStrip& strip : outlineStrips)
+            outlineGpuStale = outlineGpuStale || strip.changed;
+        outlineGpuStale = outlineGpuStale || outlineUsed != outlineGpuSize;
         // The state the frame set holds for the frames after it.
         commands.erase(std::remove_if(commands.begin(), commands.end(),
                                       [](const Command& c) {
@@ -544,7 +596,8 @@ void deviceFlush()
                        commands.end());
     }
     restartPlacing(fillStore);
-    restartPlacing(outlineStore);
+    outlineStrips.clear();
+    outlineUsed = 0;
     shadings.clear();
     lastRecords.swap(records);
     records.clear();

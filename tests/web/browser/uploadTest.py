@@ -90,11 +90,15 @@ class UploadTest(harness.ServedPageTest):
         self.press(code, special)
         return self.draw_frame(after_key=True)[0]
 
+    def vertex_bytes(self):
+        """The vertex bytes on the GPU and those the layer keeps to compare."""
+        return tuple(self.driver.execute_script(
+            "return [Module.ccall('pageGpuVertexBytes', 'number', [], []),"
+            " Module.ccall('pageComparedBytes', 'number', [], [])];"))
+
     def held_bytes(self):
         """The vertex bytes on the GPU, after checking that they are those the layer compares."""
-        gpu, compared = self.driver.execute_script(
-            "return [Module.ccall('pageGpuVertexBytes', 'number', [], []),"
-            " Module.ccall('pageComparedBytes', 'number', [], [])];")
+        gpu, compared = self.vertex_bytes()
         self.assertEqual(gpu, compared)
         return gpu
 
@@ -144,13 +148,13 @@ class UploadTest(harness.ServedPageTest):
         self.draw_frame()
         held = self.held_bytes()
         uploads = self.press_and_draw(ord('p'))  # outlines: the ends of the edges, once
-        outlined = self.held_bytes()
+        outlined, compared = self.vertex_bytes()
+        self.assertEqual(compared, held, 'the ends are made from the vertices, not kept beside them')
         self.assertGreater(outlined, held)
         self.assertEqual(uploads, {ARRAY_BUFFER: outlined - held})
         self.spin_without_uploads(3)
-        uploads = self.press_and_draw(ord('f'))  # flat outlines are lit at the polygons' last vertices
-        self.assertEqual(list(uploads), [ARRAY_BUFFER])
-        self.assertLessEqual(uploads[ARRAY_BUFFER], outlined - held)
+        # Flat outlines are lit at the polygons' last vertices: every end anew, once.
+        self.assertEqual(self.press_and_draw(ord('f')), {ARRAY_BUFFER: outlined - held})
         self.spin_without_uploads(2)
         self.assertEqual(self.press_and_draw(ord('p')), {})  # filled again: the outline ends are freed
         self.assertEqual(self.held_bytes(), held)

@@ -89,22 +89,22 @@ TEST(WebGlVertexStore, AFrameWithoutUploadsLeavesTheWholeForTheNext)
     EXPECT_EQ(frame(store, {{1, 5, 3}}), (Upload{false, 3, {}}));
 }
 
-// Elements known to be as they were are skipped without being compared;
-// a placement says whether it changed anything.
-TEST(WebGlVertexStore, KeptElementsAreSkippedAndPlacementsSayWhetherTheyChanged)
+// A placement says whether it changed anything, by its first place.
+TEST(WebGlVertexStore, PlacementsSayWhetherTheyChanged)
 {
     Store store;
     frame(store, {{1, 2}, {3, 4}});
     restartPlacing(store);
     const std::int64_t first = placeElements(store, 2, [](std::int64_t k) { return std::int32_t(1 + k); });
     EXPECT_TRUE(placedUnchanged(store, first));
-    EXPECT_EQ(keepElements(store, 2), 2);
+    const std::int64_t second = placeElements(store, 2, [](std::int64_t k) { return std::int32_t(k == 0 ? 3 : 9); });
+    EXPECT_FALSE(placedUnchanged(store, second));
+    EXPECT_TRUE(placedUnchanged(store, second + 2)) << "nothing changed from there on";
     const std::int64_t third = placeElements(store, 1, [](std::int64_t) { return 5; });
-    EXPECT_FALSE(placedUnchanged(store, third));
     EXPECT_EQ(third, 4);
-    const StoreUpload what = finishPlacing(store, true);
-    EXPECT_TRUE(what.whole);
-    EXPECT_EQ(store.held, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(placedUnchanged(store, third)) << "new at the end";
+    EXPECT_TRUE(finishPlacing(store, true).whole);
+    EXPECT_EQ(store.held, (std::vector<std::int32_t>{1, 2, 3, 9, 5}));
 }
 
 }  // namespace
