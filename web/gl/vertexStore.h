@@ -93,12 +93,13 @@ StoreUpload finishPlacing(VertexStore<Element>& store, bool uploading)
 }
 
 // Starts the next frame: drops what the last one did not place, and gives
-// back the memory of a store that shrank to under half its room.
+// back the room a store has beyond an eighth more than it holds (left by a
+// mesh that shrank, or by the growing of one that grew), once.
 template <typename Element>
 void restartPlacing(VertexStore<Element>& store)
 {
     store.held.resize(static_cast<std::size_t>(store.used));
-    if (store.held.capacity() > 2 * store.held.size())
+    if (store.held.capacity() > store.held.size() + store.held.size() / 8)
         store.held.shrink_to_fit();
     store.used = 0;
     store.changed.clear();

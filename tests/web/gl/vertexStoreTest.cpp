@@ -71,7 +71,7 @@ TEST(WebGlVertexStore, ANewSizeUploadsTheWholeOnceAndAShrunkStoreGivesBackItsMem
     EXPECT_EQ(frame(store, {{7}}), (Upload{true, 1, {}}));
     restartPlacing(store);
     EXPECT_EQ(store.held.size(), 1u);
-    EXPECT_LE(store.held.capacity(), 2u);
+    EXPECT_EQ(store.held.capacity(), 1u);
     EXPECT_EQ(frame(store, {}), (Upload{true, 0, {}})) << "nothing drawn: an empty buffer";
 }
 
