@@ -578,7 +578,8 @@ void deviceDrawStrip(const ObjectVertex* vertices, std::int32_t count, const Str
 
 void deviceFlush()
 {
-    if (commands.empty())
+    // Nothing since the last flush: there is no frame to finish.
+    if (commands.empty() && records.empty())
         return;
     if (drawing) {
         drawFrame();
