@@ -17,7 +17,8 @@ spinning, its own frames held; per density:
     again before the draws, as a layer that uploads every frame would;
 - the page's own work: the same frame with the device making no WebGL call
   at all, which leaves the viewer's frame, the layer and the device's
-  comparison of the vertices, in WebAssembly and JavaScript.
+  comparison of the vertices, in WebAssembly and JavaScript; and of it the
+  comparing alone, to set beside what uploading costs (bare less floor).
 
 Each figure is the least over the rounds: on a shared machine the slower
 rounds measure the other programs.
@@ -127,20 +128,24 @@ const frame = {
   own: () => Module._pageDrawFrame(0),
 }[kind];
 frame(); waitForRenderer();
+Module.ccall('pageResetFrameTimes', null, [], []);
 const start = performance.now();
 for (let i = 0; i < frames; ++i) {
   frame();
   if (kind !== 'own') waitForRenderer();
 }
-return (performance.now() - start) / frames;
+// A layer without a store compares nothing.
+const compared = Module._pageCompareMilliseconds ? Module._pageCompareMilliseconds() / frames : 0;
+return [(performance.now() - start) / frames, compared];
 """
 
 
 def main():
     web_dir = sys.argv[1] if len(sys.argv) > 1 else 'build-web'
-    print('| density | draws a frame | vertices drawn | vertex bytes | bytes uploaded while spinning | page\'s frame ms '
+    print('| density | draws a frame | vertices drawn | vertex bytes | bytes uploaded while spinning | comparing ms '
+          '| page\'s frame ms '
           '| floor ms | page / floor | bare upload-and-draw ms | bare / floor | page\'s own ms | own / page |')
-    print('| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |')
+    print('| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |')
     with harness.served(web_dir) as url, harness.chromium() as driver:
         driver.set_script_timeout(600)
         driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': WRAP})
@@ -154,12 +159,15 @@ def main():
                 # Each kind first in turn, so that no kind always follows another.
                 for kind in kinds[round_ % 4:] + kinds[:round_ % 4]:
                     frames = FRAMES * (4 if kind == 'own' else 1)
-                    best[kind] = min(best.get(kind, 1e9), driver.execute_script(TIME, kind, frames))
+                    took, compared = driver.execute_script(TIME, kind, frames)
+                    best[kind] = min(best.get(kind, 1e9), took)
+                    if kind == 'own':
+                        best['compare'] = min(best.get('compare', 1e9), compared)
             errors = harness.console_errors(driver)
             if errors:
                 sys.exit(f'{name}: the page reported errors: {errors}')
             page, floor, bare, own = best['page'], best['floor'], best['bare'], best['own']
-            print(f'| {name} | {draws} | {vertices:,} | {held:,} | {spinning:,} | {page:.2f} | {floor:.2f} | {page / floor:.2f}x '
+            print(f'| {name} | {draws} | {vertices:,} | {held:,} | {spinning:,} | {best["compare"]:.3f} | {page:.2f} | {floor:.2f} | {page / floor:.2f}x '
                   f'| {bare:.2f} | {bare / floor:.2f}x | {own:.3f} | {own / page:.1%} |', flush=True)
 
 

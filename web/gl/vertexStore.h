@@ -38,6 +38,25 @@ struct StoreUpload {
     const std::vector<ElementRange>* ranges;  // else these ranges of it (none: nothing)
 };
 
+// Whether two elements hold the same bytes. An element is a few floats:
+// compared word by word, with no call, it costs a few loads (a frame
+// compares every vertex it draws).
+template <typename Element>
+bool sameBytes(const Element& a, const Element& b)
+{
+    static_assert(sizeof(Element) % sizeof(std::uint32_t) == 0, "elements of whole words");
+    const auto* p = reinterpret_cast<const unsigned char*>(&a);
+    const auto* q = reinterpret_cast<const unsigned char*>(&b);
+    std::uint32_t difference = 0;
+    for (std::size_t i = 0; i < sizeof(Element); i += sizeof(std::uint32_t)) {
+        std::uint32_t x, y;
+        std::memcpy(&x, p + i, sizeof x);
+        std::memcpy(&y, q + i, sizeof y);
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+
 // Places count elements at the cursor, element k being make(k); returns
 // the place of the first.
 template <typename Element, typename Make>
@@ -50,7 +69,7 @@ std::int64_t placeElements(VertexStore<Element>& store, std::int64_t count, Make
     for (std::int64_t k = 0; k < count; ++k) {
         const Element element = make(k);
         Element& kept = store.held[static_cast<std::size_t>(at + k)];
-        if (std::memcmp(&kept, &element, sizeof(Element)) != 0) {
+        if (!sameBytes(kept, element)) {
             kept = element;
             if (first < 0)
                 first = k;

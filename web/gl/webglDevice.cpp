@@ -53,11 +53,13 @@
 namespace {
 
 double webglMilliseconds = 0.0;
+double compareMilliseconds = 0.0;
 
-// Adds the time from its making to its end to the WebGL time.
-struct WebglTimer {
+// Adds the time from its making to its end to a total.
+struct Timer {
+    double& total;
     double start = emscripten_get_now();
-    ~WebglTimer() { webglMilliseconds += emscripten_get_now() - start; }
+    ~Timer() { total += emscripten_get_now() - start; }
 };
 
 bool drawing = true;
@@ -471,7 +473,7 @@ void drawFrame()
         emscripten_glDepthFunc(GL_LESS);
         ready = true;
     }
-    const WebglTimer timer;
+    const Timer timer{webglMilliseconds};
     waitForRoomInFlight();
     upload(fillGpu, fillStore, finishPlacing(fillStore, true));
     uploadOutlines();
@@ -507,12 +509,17 @@ void drawFrame()
 }  // namespace
 
 double deviceWebglMilliseconds() { return webglMilliseconds; }
-void resetDeviceWebglMilliseconds() { webglMilliseconds = 0.0; }
+double deviceCompareMilliseconds() { return compareMilliseconds; }
+void resetDeviceMilliseconds()
+{
+    webglMilliseconds = 0.0;
+    compareMilliseconds = 0.0;
+}
 void setDeviceDrawing(bool on) { drawing = on; }
 
 bool deviceFrameDue()
 {
-    const WebglTimer timer;
+    const Timer timer{webglMilliseconds};
     return roomInFlight();
 }
 
@@ -553,13 +560,16 @@ void deviceDrawStrip(const ObjectVertex* vertices, std::int32_t count, const Str
     if (!fills && !outlines)
         return;
 
-    startPlacing();
-    if (fillStore.used % 2 == 0)
-        placeElements(fillStore, 1, [](std::int64_t) { return noVertex; });
     // A quad strip's vertices pairwise swapped; its last unpaired one is unused.
     const std::int32_t used = quads ? 2 * (polygons + 1) : count;
-    const std::int64_t fillAt =
-        placeElements(fillStore, used, [&](std::int64_t k) { return vertices[quads ? k ^ 1 : k]; });
+    std::int64_t fillAt;
+    {
+        const Timer timer{compareMilliseconds};
+        startPlacing();
+        if (fillStore.used % 2 == 0)
+            placeElements(fillStore, 1, [](std::int64_t) { return noVertex; });
+        fillAt = placeElements(fillStore, used, [&](std::int64_t k) { return vertices[quads ? k ^ 1 : k]; });
+    }
     const bool fillUnchanged = placedUnchanged(fillStore, fillAt);
     shadings.push_back(shading);
     if (fills)

@@ -9,7 +9,10 @@
 // return only once the renderer has taken its data, so this includes waits
 // for the renderer.
 double deviceWebglMilliseconds();
-void resetDeviceWebglMilliseconds();
+// Milliseconds spent placing the strips' vertices in the store, comparing
+// them with those the GPU holds, since the last reset.
+double deviceCompareMilliseconds();
+void resetDeviceMilliseconds();
 
 // With drawing off, a frame makes no WebGL call at all (no upload, no
 // draw): it then costs only the page's own work (for the benchmark).

@@ -286,17 +286,20 @@ EMSCRIPTEN_KEEPALIVE void pageStopFrames()
     glutIdleFunc(nullptr);
 }
 
-// Frames drawn, the time spent in display() and the part of it spent inside
-// WebGL calls, since the last reset. The rest of display() is the page's own
-// work: the viewer's frame and the fixed-function layer, in WebAssembly.
+// Frames drawn, the time spent in display(), the part of it spent inside
+// WebGL calls and the part the device spent comparing the frame's vertices
+// with those the GPU holds, since the last reset. The rest of display() is
+// the page's own work: the viewer's frame and the fixed-function layer, in
+// WebAssembly.
 EMSCRIPTEN_KEEPALIVE std::int32_t pageFrameCount() { return displayCount; }
 EMSCRIPTEN_KEEPALIVE double pageDisplayMilliseconds() { return displayMilliseconds; }
 EMSCRIPTEN_KEEPALIVE double pageWebglMilliseconds() { return deviceWebglMilliseconds(); }
+EMSCRIPTEN_KEEPALIVE double pageCompareMilliseconds() { return deviceCompareMilliseconds(); }
 EMSCRIPTEN_KEEPALIVE void pageResetFrameTimes()
 {
     displayCount = 0;
     displayMilliseconds = 0.0;
-    resetDeviceWebglMilliseconds();
+    resetDeviceMilliseconds();
 }
 
 // One frame drawn at once, outside the idle loop, with the device's drawing
