@@ -108,9 +108,10 @@ SideColours lightVertexSides(const LightingUniforms& u, const Float3& eyePoint, 
         front = front + (u.specular[0] ? lightOnSide(n, l, h, vec3(u.diffuseProduct[0][i]),
                                                      vec3(u.specularProduct[0][i]), u.shininess[0])
                                        : diffuseOnSide(n, l, vec3(u.diffuseProduct[0][i])));
-        back = back + (u.specular[1] ? lightOnSide(-n, l, h, vec3(u.diffuseProduct[1][i]),
-                                                   vec3(u.specularProduct[1][i]), u.shininess[1])
-                                     : diffuseOnSide(-n, l, vec3(u.diffuseProduct[1][i])));
+        if (u.twoSided)
+            back = back + (u.specular[1] ? lightOnSide(-n, l, h, vec3(u.diffuseProduct[1][i]),
+                                                       vec3(u.specularProduct[1][i]), u.shininess[1])
+                                         : diffuseOnSide(-n, l, vec3(u.diffuseProduct[1][i])));
     }
     const Float4 frontColour = asFloat4(sideColour(front, u.alpha[0]));
     return {frontColour, u.twoSided ? asFloat4(sideColour(back, u.alpha[1])) : frontColour};

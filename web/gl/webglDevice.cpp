@@ -216,17 +216,21 @@ struct GpuStore {
 VertexStore<ObjectVertex> fillStore;
 GpuStore fillGpu, outlineGpu;
 
-// A strip's outline ends, as this frame places them, made from its vertices
-// at fillAt in the store.
-struct OutlineStrip {
-    std::int64_t fillAt;
-    std::int32_t count;
-    StripStyle style;
-    std::int64_t at, size;  // in the outline buffer
-    bool changed;
+// What a frame placed for each of its strips, by the strip's place in the
+// frame: its vertices in the store and, when outlined, its edge ends in the
+// outline buffer, made from those vertices. An outline whose vertices, their
+// place, kind, shading and place of its own are all as in the frame before
+// is the same as it was, and is not made again.
+struct StripRecord {
+    bool outlined = false;
+    std::int64_t fillAt = 0;
+    std::int32_t used = 0;  // vertices in the store
+    StripStyle style{};
+    std::int64_t outlineAt = 0, outlineSize = 0;
+    bool outlineChanged = false;
 };
 
-std::vector<OutlineStrip> outlineStrips;  // this frame's
+std::vector<StripRecord> lastRecords, records;  // the frame before's, this frame's
 std::int64_t outlineUsed = 0;             // this frame's ends
 std::int64_t outlineGpuSize = 0;          // ends in the outline buffer
 bool outlineGpuStale = false;             // it missed a frame's changes
@@ -265,21 +269,21 @@ void makeGpuStores()
     emscripten_glBindVertexArray(0);
 }
 
-template <typename Element>
-void upload(const GpuStore& gpu, const VertexStore<Element>& store, const StoreUpload& what)
+// Uploads what the fill buffer lacks of the store.
+void uploadFill(const StoreUpload& what)
 {
     if (!what.whole && !what.ranges)
         return;
-    emscripten_glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, fillGpu.buffer);
     if (what.whole) {
-        emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(what.size * sizeof(Element)),
-                                what.size > 0 ? store.held.data() : nullptr, GL_STATIC_DRAW);
+        emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(what.size * sizeof(ObjectVertex)),
+                                what.size > 0 ? fillStore.held.data() : nullptr, GL_STATIC_DRAW);
         return;
     }
     for (const ElementRange& range : *what.ranges)
-        emscripten_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(range.first * sizeof(Element)),
-                                   static_cast<GLsizeiptr>((range.end - range.first) * sizeof(Element)),
-                                   store.held.data() + range.first);
+        emscripten_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(range.first * sizeof(ObjectVertex)),
+                                   static_cast<GLsizeiptr>((range.end - range.first) * sizeof(ObjectVertex)),
+                                   fillStore.held.data() + range.first);
 }
 
 // Makes and uploads the outline ends that the buffer lacks: all of them
@@ -287,26 +291,27 @@ void upload(const GpuStore& gpu, const VertexStore<Element>& store, const StoreU
 void uploadOutlines()
 {
     const bool whole = outlineUsed != outlineGpuSize || outlineGpuStale;
-    if (whole || !outlineStrips.empty())
-        emscripten_glBindBuffer(GL_ARRAY_BUFFER, outlineGpu.buffer);
+    if (!whole && std::none_of(records.begin(), records.end(),
+                               [](const StripRecord& strip) { return strip.outlineChanged; }))
+        return;
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, outlineGpu.buffer);
     if (whole)
         emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(outlineUsed * sizeof(OutlineVertex)),
                                 nullptr, GL_STATIC_DRAW);
-    for (const OutlineStrip& strip : outlineStrips) {
-        if (!whole && !strip.changed)
+    for (const StripRecord& strip : records) {
+        if (!strip.outlined || (!whole && !strip.outlineChanged))
             continue;
         // The strip's vertices as they came (the store holds a quad strip's pairwise swapped).
         const bool quads = strip.style.kind == StripKind::quadStrip;
-        const std::size_t used = static_cast<std::size_t>(quads ? 2 * (stripPolygonCount(strip.style.kind, strip.count) + 1)
-                                                                : strip.count);
-        stripScratch.resize(used);
-        for (std::size_t k = 0; k < used; ++k)
+        stripScratch.resize(static_cast<std::size_t>(strip.used));
+        for (std::size_t k = 0; k < stripScratch.size(); ++k)
             stripScratch[k] = fillStore.held[static_cast<std::size_t>(strip.fillAt) + (quads ? k ^ 1 : k)];
-        outlineScratch.resize(static_cast<std::size_t>(strip.size));
-        for (std::int64_t k = 0; k < strip.size; ++k)
-            outlineScratch[static_cast<std::size_t>(k)] = outlineVertex(stripScratch.data(), strip.style, k);
-        emscripten_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(strip.at * sizeof(OutlineVertex)),
-                                   static_cast<GLsizeiptr>(strip.size * sizeof(OutlineVertex)), outlineScratch.data());
+        outlineScratch.resize(static_cast<std::size_t>(strip.outlineSize));
+        for (std::size_t k = 0; k < outlineScratch.size(); ++k)
+            outlineScratch[k] = outlineVertex(stripScratch.data(), strip.style, static_cast<std::int64_t>(k));
+        emscripten_glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(strip.outlineAt * sizeof(OutlineVertex)),
+                                   static_cast<GLsizeiptr>(outlineScratch.size() * sizeof(OutlineVertex)),
+                                   outlineScratch.data());
     }
     outlineGpuSize = outlineUsed;
     outlineGpuStale = false;
@@ -325,18 +330,6 @@ struct Command {
 
 std::vector<Command> commands;
 std::vector<StripShading> shadings;
-
-// What the last frame placed for each of its strips, by the strip's place
-// in the frame: an outline whose strip, style and places are all as they
-// were is the same as it was, and is not made again.
-struct StripRecord {
-    bool outlined = false;
-    std::int64_t fillAt = 0, outlineAt = 0;
-    std::int32_t count = 0;
-    StripStyle style{};
-};
-
-std::vector<StripRecord> lastRecords, records;
 
 const ObjectVertex noVertex{};
 
@@ -475,7 +468,7 @@ void drawFrame()
     }
     const Timer timer{webglMilliseconds};
     waitForRoomInFlight();
-    upload(fillGpu, fillStore, finishPlacing(fillStore, true));
+    uploadFill(finishPlacing(fillStore, true));
     uploadOutlines();
     for (const Command& command : commands) {
         switch (command.kind) {
@@ -577,11 +570,10 @@ void deviceDrawStrip(const ObjectVertex* vertices, std::int32_t count, const Str
     if (outlines) {
         const std::int64_t size = outlineVertexCount(style.kind, count);
         const StripRecord last = slot < lastRecords.size() ? lastRecords[slot] : StripRecord{};
-        const bool asBefore = last.outlined && fillUnchanged && last.fillAt == fillAt && last.count == count &&
+        const bool asBefore = last.outlined && fillUnchanged && last.fillAt == fillAt && last.used == used &&
                               sameStyle(last.style, style) && last.outlineAt == outlineUsed;
-        outlineStrips.push_back({fillAt, count, style, outlineUsed, size, !asBefore});
+        records[slot] = {true, fillAt, used, style, outlineUsed, size, !asBefore};
         commands.push_back({CommandKind::outline, {}, outlineUsed, size, shadings.size() - 1});
-        records[slot] = {true, fillAt, outlineUsed, count, style};
         outlineUsed += size;
     }
 }
@@ -596,8 +588,8 @@ void deviceFlush()
         commands.clear();
     } else {
         finishPlacing(fillStore, false);
-        for (const OutlineStrip& strip : outlineStrips)
-            outlineGpuStale = outlineGpuStale || strip.changed;
+        for (const StripRecord& strip : records)
+            outlineGpuStale = outlineGpuStale || strip.outlineChanged;
         outlineGpuStale = outlineGpuStale || outlineUsed != outlineGpuSize;
         // The state the frame set holds for the frames after it.
         commands.erase(std::remove_if(commands.begin(), commands.end(),
@@ -607,7 +599,6 @@ void deviceFlush()
                        commands.end());
     }
     restartPlacing(fillStore);
-    outlineStrips.clear();
     outlineUsed = 0;
     shadings.clear();
     lastRecords.swap(records);

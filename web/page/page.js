@@ -935,17 +935,15 @@
     // run out its last timer and exit.
     const launch = launches;
     const current = () => launches === launch;
+    const whileCurrent = (handle) => function (...args) {
+      if (current())
+        handle(...args);
+    };
     const module = {
       canvas: canvas,
-      print: function (text) {
-        if (current())
-          output.textContent += text + '\n';
-      },
+      print: whileCurrent(function (text) { output.textContent += text + '\n'; }),
       printErr: function (text) { console.warn(text); },
-      postRun: [function () {
-        if (current())
-          start();
-      }],
+      postRun: [whileCurrent(start)],
       // exit() reaches the page here, and so does an error that stops the
       // module; onExit only while nothing is scheduled.
       quit: function (status, toThrow) {
@@ -958,22 +956,15 @@
           ended(status);
         throw toThrow;
       },
-      onExit: function (status) {
-        if (current())
-          ended(status);
-      },
-      onAbort: function (what) {
-        if (current())
-          crashed(what ? String(what) : 'abort() without a reason');
-      },
+      onExit: whileCurrent(ended),
+      onAbort: whileCurrent(function (what) {
+        crashed(what ? String(what) : 'abort() without a reason');
+      }),
     };
     if (!viewerCode)
       module.instantiateWasm = fetchModule;
     window.Module = module;
-    withFactory(function () {
-      if (current())
-        window.createZorvelPeel(module);
-    });
+    withFactory(whileCurrent(function () { window.createZorvelPeel(module); }));
   }
   launch(launchedFragment);
 })();
