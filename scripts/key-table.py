@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the viewer's key table from src/input/keyTable.txt into the places
 that show or use it: the README's table, the manual page's KEYS section, the
-web page's key buttons and the list of the viewer's keys in
-src/input/viewerKeys.h (by which the tools tell a key that does nothing).
-Each of them holds the generated text between a start and an end marker;
-everything around the markers is left as it is.
+web page's key buttons, the summary atop the key handler
+(src/input/keyboard.cpp), the lists of src/input/viewerKeys.h (the viewer's
+keys, by which the tools tell a key that does nothing, and the keys that draw
+a frame at once, by which the replay counts its frames) and the tests' table
+(tests/input/keyTableRows.h). Each of them holds the generated text between a
+start and an end marker; everything around the markers is left as it is.
+Nothing else reads the table.
 
   scripts/key-table.py          rewrite the generated parts
   scripts/key-table.py --check  rewrite nothing: exit status 1 and the names
@@ -20,7 +23,14 @@ import textwrap
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCE = 'src/input/keyTable.txt'
-FIELDS = ('setting', 'does', 'limit', 'shows')
+FIELDS = ('setting', 'does', 'limit', 'shows', 'frame')
+# What a key does to the frame: the list of src/input/viewerKeys.h that holds
+# the keys of each kind (none for the keys whose change the next idle frame
+# shows, and for Escape), and its name in the tests' table.
+FRAMES = {'draws now': ('keysDrawingNow', 'drawsNow'),
+          'draws now unless animating': ('keysDrawingNowUnlessAnimating', 'drawsNowUnlessAnimating'),
+          'posts one when the spin starts': ('keysPostingWhenTheSpinStarts', 'postsWhenTheSpinStarts'),
+          'next': (None, 'next'), '-': (None, 'none')}
 # A row of more than one command also says what each one does, for the
 # names of the page's buttons.
 OPTIONAL_FIELDS = ('names',)
@@ -78,6 +88,11 @@ def read_table():
             if commands > 1 and (names is None or len(names) != commands):
                 fail(f'{SOURCE}:{row["line"]}: "names" must give one phrase for each of its '
                      f'{commands} commands, separated by " | "')
+            if row['frame'] not in FRAMES:
+                fail(f'{SOURCE}:{row["line"]}: "frame" must be one of '
+                     f'{", ".join(repr(frame) for frame in FRAMES)}')
+            if FRAMES[row['frame']][0] and any(key in NAMED_KEYS for key in all_keys(row)):
+                fail(f'{SOURCE}:{row["line"]}: only a character key can do "{row["frame"]}"')
             if commands == 1 and names is not None:
                 fail(f'{SOURCE}:{row["line"]}: "names" is only for a row of more than one command')
             row['names'] = names or [row['does']]
@@ -183,16 +198,79 @@ def character_literal(key):
     return str(code)
 
 
+def key_code(key):
+    """The code the key's handler receives: a GLUT code for a special key."""
+    if key in SPECIAL_KEYS:
+        return str(SPECIAL_KEYS[key][0])
+    return character_literal(key)
+
+
+def array(declaration, values):
+    if not values:
+        fail(f'{SOURCE}: no key for "{declaration}" (a C++ array needs one)')
+    lines = textwrap.wrap(', '.join(values) + '};', 88, initial_indent='    ',
+                          subsequent_indent='    ', break_on_hyphens=False)
+    return [declaration + ' = {'] + lines
+
+
 def viewer_keys(groups):
-    keys = [key for _, rows in groups for row in rows for key in all_keys(row)]
-    characters = [character_literal(key) for key in keys if key not in SPECIAL_KEYS]
-    specials = [str(SPECIAL_KEYS[key][0]) for key in keys if key in SPECIAL_KEYS]
-    def array(declaration, values):
-        lines = textwrap.wrap(', '.join(values) + '};', 88, initial_indent='    ',
-                              subsequent_indent='    ', break_on_hyphens=False)
-        return [declaration + ' = {'] + lines
-    return (array('constexpr unsigned char viewerCharacterKeys[]', characters) +
-            array('constexpr int viewerSpecialKeys[]', specials))
+    rows = [row for _, rows in groups for row in rows]
+    keys = [key for row in rows for key in all_keys(row)]
+    lines = (array('constexpr unsigned char viewerCharacterKeys[]',
+                   [key_code(key) for key in keys if key not in SPECIAL_KEYS]) +
+             array('constexpr int viewerSpecialKeys[]',
+                   [key_code(key) for key in keys if key in SPECIAL_KEYS]))
+    for frame, (name, _) in FRAMES.items():
+        if name:
+            lines += array(f'constexpr unsigned char {name}[]',
+                           [key_code(key) for row in rows if row['frame'] == frame
+                            for key in all_keys(row)])
+    return lines
+
+
+# --- The key handler's summary (C++ comment) ------------------------------------------
+
+def handler_summary(groups):
+    """One line a row of character keys (the arrows have a handler of their
+    own): its keys, what it does, its limit and what it does to the frame,
+    wrapped under the text."""
+    lines = []
+    for _, rows in groups:
+        for row in rows:
+            keys = all_keys(row)
+            if any(key in SPECIAL_KEYS for key in keys):
+                continue
+            text = row['does']
+            if row['limit'] not in ('-', 'none'):
+                text += '; ' + row['limit']
+            if FRAMES[row['frame']][0]:
+                text += f' ({row["frame"]})'
+            cap = ' '.join('Esc' if key == 'Escape' else key for key in keys)
+            lines += textwrap.wrap(text.replace('`', ''), 100, initial_indent=f'//   {cap:<6} ',
+                                   subsequent_indent='//' + ' ' * 10, break_on_hyphens=False)
+    return lines
+
+
+# --- The tests' table (C++) -------------------------------------------------------------
+
+def cpp_string(text):
+    return '"' + text.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def test_rows(groups):
+    """A row of keyTableRows a row of the table: its keys as the handlers
+    receive them, the settings it names, and what it does to the frame."""
+    lines = ['inline const std::vector<KeyTableRow> keyTableRows = {']
+    for _, rows in groups:
+        for row in rows:
+            keys = ', '.join(f'{{{"true" if key in SPECIAL_KEYS else "false"}, {key_code(key)}}}'
+                             for key in all_keys(row))
+            settings = ', '.join(cpp_string(name) for name in row['setting'].split()
+                                 if name != '-')
+            line = f'    {{{{{keys}}}, {{{settings}}}, KeyFrame::{FRAMES[row["frame"]][1]}}},'
+            lines += textwrap.wrap(line, 100, subsequent_indent=' ' * 6, break_on_hyphens=False,
+                                   drop_whitespace=True) if len(line) > 100 else [line]
+    return lines + ['};']
 
 
 # --- Between the markers -------------------------------------------------------------
@@ -206,6 +284,10 @@ TARGETS = [
      '<!-- end of key rows -->', page_rows),
     ('src/input/viewerKeys.h', '// key list: made by scripts/key-table.py from src/input/keyTable.txt',
      '// end of key list', viewer_keys),
+    ('src/input/keyboard.cpp', '// key summary: made by scripts/key-table.py from src/input/keyTable.txt',
+     '// end of key summary', handler_summary),
+    ('tests/input/keyTableRows.h', '// key rows: made by scripts/key-table.py from src/input/keyTable.txt',
+     '// end of key rows', test_rows),
 ]
 
 

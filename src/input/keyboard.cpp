@@ -1,22 +1,36 @@
-// Keys, by code (case matters; only U/u and D/d are the same command):
+// Keys, by the key table's rows (case matters; only U/u and D/d are the same
+// command); what they do to the frame is noted where they draw it at once or
+// post it, the next idle frame shows the change of every other key:
 //
-//   Esc  quit, exit status 1
-//   0    stop both spins; the next arrows choose directions anew
-//   1 2  light 0 / light 1 on or off                      (draws now)
-//   u U  peel one more step of turns     while 2*(turns+step)+2 < bands
-//   d D  lay a step of turns back        down to 0
-//   w W  three bands fewer / more        w: while bands-3 > 2*turns+2
-//   n N  24 slices fewer / more          n: not below 24, rebuilds anyway
-//   x X  y Y  z Z  semi-axis smaller / larger by 0.05    x: while above 0.05
-//   m M  model lower / higher            m: bottom above -4, M: cone apex below 4
-//   a    animation on / off
-//   s    one animated frame, then stopped
-//   r    reset the spin: still, unrotated, directions free  (draws now)
-//   b    checker pattern of inverted normals on the rind
-//   f    flat / smooth shading                              (draws now)
-//   l    lights at the fruit's centre / directional   (draws now unless animating)
-//   p    outlines / filled
-//   q    triangle strips / quad strips
+// key summary: made by scripts/key-table.py from src/input/keyTable.txt
+//   u U    peel one more step of turns (1 turn at start); while 2 x (turns + step) + 2 < bands: 16
+//          turns at 36 bands
+//   d D    lay a step of turns back; while any turn is peeled; never below 0
+//   w      three latitude bands fewer; the peel step becomes bands / 12; while bands - 3 > 2 x
+//          turns + 2 (down to 3 bands)
+//   W      three latitude bands more; the peel step becomes bands / 12
+//   n      24 longitude slices fewer; not below 24 (rebuilds anyway)
+//   N      24 longitude slices more
+//   x y z  semi-axis along x / y (vertical) / z 0.05 smaller; while the semi-axis is above 0.05
+//   X Y Z  semi-axis along x / y (vertical) / z 0.05 larger
+//   m      move the model 0.1 down; while the fruit's bottom pole is above height -4 (lift +
+//          vertical semi-axis < 4), peeled or tilted alike
+//   M      move the model 0.1 up; while the tip of the last peeling cone is below height 4 (the
+//          cone of the last build with turns peeled, even once they are laid back; 2 before any
+//          peel)
+//   a      start or stop the spin (posts one when the spin starts)
+//   s      one step of spin, then stopped (draws now)
+//   r      reset the spin: still, unrotated, speeds 0.2, directions free (draws now)
+//   0      stop both spins; the next arrows choose directions anew
+//   b      checker of inverted normals on the rind's outer face, on or off
+//   f      flat or smooth shading (draws now)
+//   p      outlines or filled surfaces
+//   q      triangle strips or quad strips
+//   l      both lights at the fruit's centre, or back to two directional lights (draws now unless
+//          animating)
+//   1 2    light 0 (from the right) / light 1 (from above) on or off (draws now)
+//   Esc    quit (exit status 1)
+// end of key summary
 //
 // A key whose condition fails changes nothing and calls nothing. So does a
 // key whose mesh would leave too little memory to draw it (memory/meshRoom.h),

@@ -17,7 +17,7 @@ constexpr bool peelFits(std::int32_t turns, std::int32_t bands) { return turns *
 constexpr std::int32_t maxPeeledTurns(std::int32_t bands) { return bands > 3 ? (bands - 3) / 2 : 0; }
 
 // For a caller that presses many keys in a row and looks only at the end (the
-// replay of key sequences, input/keySequence.h): while deferMeshBuilds is 1, a key that would
+// replay of key sequences, input/keyReplay.h): while deferMeshBuilds is 1, a key that would
 // rebuild the mesh changes the settings as usual, with the same conditions,
 // and sets meshBuildDue instead of building. Until that caller builds the
 // mesh (and clears meshBuildDue) the grids and the cone terms are those of an

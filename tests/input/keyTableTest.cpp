@@ -1,10 +1,10 @@
 // The key table (src/input/keyTable.txt, the source of the README's, the
-// manual's and the page's tables) against the key handlers themselves: every
+// manual's and the page's tables, here as the rows scripts/key-table.py
+// writes into keyTableRows.h) against the key handlers themselves: every
 // byte value goes through keyboard() and every special-key code through
 // specialKey(), in a few scene states, with GL recorded. Exactly the keys of
 // the table may do anything at all, and what each key changes is exactly
-// what its row names. The summary at the top of keyboard.cpp names the same
-// character keys.
+// what its row names.
 //
 // The list of the viewer's keys by which the tools warn of a key that does
 // nothing is held to the same table.
@@ -17,7 +17,6 @@
 
 #include <GL/glut.h>
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,9 +25,10 @@
 
 #include "app/sceneState.h"
 #include "glRecorder.h"
-#include "input/keySequence.h"
+#include "input/keyText.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
+#include "keyTableRows.h"
 #include "mesh/peelMesh.h"
 #include "sceneStateGuard.h"
 
@@ -37,25 +37,6 @@ namespace {
 constexpr int kEscape = 27;
 constexpr std::uint32_t kLine = 0x1B01;  // GL_LINE
 
-std::string sourceFile(const std::string& path)
-{
-    std::ifstream in(std::string(ZORVEL_SOURCE_DIR) + "/" + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// ---------------------------------------------------------------------------
-// The table, as scripts/key-table.py reads it: comment lines start with "#",
-// "== Title" starts a group, a row is a line of keys (spaces or "=" between
-// them) followed by indented "field: text" lines, of which this test needs
-// "setting".
-
-struct KeyRow {
-    std::vector<std::string> keys;
-    std::set<std::string> settings;  // empty for "-"
-};
-
 std::vector<std::string> words(const std::string& text)
 {
     std::istringstream in(text);
@@ -63,29 +44,6 @@ std::vector<std::string> words(const std::string& text)
     for (std::string word; in >> word;)
         out.push_back(word);
     return out;
-}
-
-std::vector<KeyRow> readKeyTable()
-{
-    std::vector<KeyRow> rows;
-    std::istringstream in(sourceFile("src/input/keyTable.txt"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.rfind("==", 0) == 0)
-            continue;
-        if (line[0] != ' ') {
-            for (char& c : line)
-                if (c == '=')
-                    c = ' ';
-            rows.push_back({words(line), {}});
-            continue;
-        }
-        const auto field = line.find("setting:");
-        if (field != std::string::npos && !rows.empty())
-            for (const std::string& name : words(line.substr(field + 8)))
-                if (name != "-")
-                    rows.back().settings.insert(name);
-    }
-    return rows;
 }
 
 // A key as the handlers receive it.
@@ -97,20 +55,6 @@ struct Key {
         return special != other.special ? special < other.special : code < other.code;
     }
 };
-
-Key keyNamed(const std::string& name)
-{
-    static const std::map<std::string, Key> named = {
-        {"Escape", {false, kEscape}},       {"Up", {true, GLUT_KEY_UP}},
-        {"Down", {true, GLUT_KEY_DOWN}},    {"Left", {true, GLUT_KEY_LEFT}},
-        {"Right", {true, GLUT_KEY_RIGHT}},
-    };
-    if (name.size() == 1)
-        return {false, static_cast<unsigned char>(name[0])};
-    const auto found = named.find(name);
-    EXPECT_NE(found, named.end()) << "unknown key name in the table: " << name;
-    return found == named.end() ? Key{false, -1} : found->second;
-}
 
 std::string describe(const Key& key)
 {
@@ -234,15 +178,12 @@ class DocumentedKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rows_ = readKeyTable();
-        ASSERT_FALSE(rows_.empty()) << "no rows read from src/input/keyTable.txt";
-        for (const KeyRow& row : rows_)
-            for (const std::string& name : row.keys)
-                rowOf_[keyNamed(name)] = &row;
+        for (const KeyTableRow& row : keyTableRows)
+            for (const KeyPress& key : row.keys)
+                rowOf_[Key{key.special, key.code}] = &row;
     }
     SceneStateGuard guard_;
-    std::vector<KeyRow> rows_;
-    std::map<Key, const KeyRow*> rowOf_;
+    std::map<Key, const KeyTableRow*> rowOf_;
 };
 
 TEST_F(DocumentedKeys, ExactlyTheListedKeysDoAnythingAndChangeWhatTheirRowNames)
@@ -257,7 +198,7 @@ TEST_F(DocumentedKeys, ExactlyTheListedKeysDoAnythingAndChangeWhatTheirRowNames)
         }
     }
 
-    std::map<const KeyRow*, std::set<std::string>> changedByRow;
+    std::map<const KeyTableRow*, std::set<std::string>> changedByRow;
     for (const auto& [key, effect] : seen) {
         const auto row = rowOf_.find(key);
         if (row == rowOf_.end()) {
@@ -271,12 +212,13 @@ TEST_F(DocumentedKeys, ExactlyTheListedKeysDoAnythingAndChangeWhatTheirRowNames)
                 << describe(key) << " changes " << name << ", which its row does not name";
         changedByRow[row->second].insert(effect.settings.begin(), effect.settings.end());
     }
-    for (const KeyRow& row : rows_) {
-        if (row.keys == std::vector<std::string>{"Escape"})
+    for (const KeyTableRow& row : keyTableRows) {
+        const Key first{row.keys.front().special, row.keys.front().code};
+        if (first.code == kEscape && !first.special)
             continue;
         for (const std::string& name : row.settings)
             EXPECT_EQ(changedByRow[&row].count(name), 1u)
-                << "the row of " << ::testing::PrintToString(row.keys) << " names " << name
+                << "the row of " << describe(first) << " names " << name
                 << ", which none of its keys changed";
     }
 }
@@ -300,32 +242,6 @@ TEST_F(DocumentedKeysDeathTest, EscapeIsListedWithNoSettingAndQuitsWithStatusOne
     ASSERT_NE(row, rowOf_.end()) << "Escape is not in the key table";
     EXPECT_TRUE(row->second->settings.empty());
     EXPECT_EXIT(keyboard(kEscape, 0, 0), ::testing::ExitedWithCode(1), "");
-}
-
-// The comment at the top of keyboard.cpp lists the handler's keys, one
-// command a line ("//   u U  peel ..."), up to its first empty comment line.
-TEST_F(DocumentedKeys, TheSummaryAtTheTopOfTheHandlerNamesTheSameKeys)
-{
-    std::set<std::string> inSummary;
-    std::istringstream in(sourceFile("src/input/keyboard.cpp"));
-    for (std::string line; std::getline(in, line) && line.rfind("//", 0) == 0;) {
-        if (line.rfind("//   ", 0) != 0) {
-            if (!inSummary.empty())
-                break;
-            continue;
-        }
-        for (const std::string& word : words(line.substr(2))) {
-            if (word.size() != 1 && word != "Esc")
-                break;
-            inSummary.insert(word == "Esc" ? "Escape" : word);
-        }
-    }
-    std::set<std::string> inTable;
-    for (const KeyRow& row : rows_)
-        for (const std::string& name : row.keys)
-            if (!keyNamed(name).special)
-                inTable.insert(name);
-    EXPECT_EQ(inSummary, inTable);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "app/sceneState.h"
 #include "glRecorder.h"
 #include "input/keyboard.h"
+#include "input/viewerKeys.h"
 #include "mesh/peelMesh.h"
 #include "sceneStateGuard.h"
 
@@ -517,6 +520,43 @@ TEST(IgnoredKeys, UpperCaseOfLowerCaseCommandsDoesNothingWhileAnimating)
         EXPECT_EQ(settingDifferences(before, SceneSettings::capture()), "");
         EXPECT_TRUE(glCalls().empty());
         EXPECT_EQ(markersLeft(), 3);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the keys do to the frame, against the lists written from the key table
+// (input/viewerKeys.h), by which the replay counts the frames keys draw: every
+// character code but Escape, pressed with the spin stopped and running. A key
+// draws when its call records a frame (ended by a buffer swap); it posts when
+// it records a redisplay outside a frame.
+
+template <std::size_t n>
+bool listed(const unsigned char (&keys)[n], int code)
+{
+    return std::find(std::begin(keys), std::end(keys), code) != std::end(keys);
+}
+
+TEST(FrameOfAKey, TheKeysThatDrawOrPostAFrameAreThoseTheTableLists)
+{
+    SceneStateGuard guard;
+    for (const std::int32_t spinning : {0, 1}) {
+        for (int code = 0; code < 256; ++code) {
+            if (code == 27)
+                continue;
+            SCOPED_TRACE("key code " + std::to_string(code) + (spinning ? ", animating" : ", still"));
+            SceneSettings state = SceneSettings::startUp();
+            state.animating = spinning;
+            state.apply();
+            rebuildMeshFromSettings();
+            clearGlCalls();
+            keyboard(static_cast<unsigned char>(code), 0, 0);
+            const bool drew = countGlCalls("glutSwapBuffers") > 0;
+            const bool posted = !drew && countGlCalls("glutPostRedisplay") > 0;
+            EXPECT_EQ(drew, listed(keysDrawingNow, code) ||
+                                (!spinning && listed(keysDrawingNowUnlessAnimating, code)));
+            EXPECT_EQ(countGlCalls("glutSwapBuffers"), drew ? 1u : 0u);
+            EXPECT_EQ(posted, !spinning && listed(keysPostingWhenTheSpinStarts, code));
+        }
     }
 }
 

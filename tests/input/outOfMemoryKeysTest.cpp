@@ -21,7 +21,7 @@
 #include "countingAllocator.h"
 #include "glRecorder.h"
 #include "meshEntries.h"
-#include "input/keySequence.h"
+#include "input/keyReplay.h"
 #include "input/keyboard.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"

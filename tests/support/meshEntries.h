@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "input/keySequence.h"
+#include "input/keyReplay.h"
+#include "input/keyText.h"
 #include "mesh/peelMesh.h"
 #include "sceneStateGuard.h"
 
-inline std::vector<KeyPress> keysOf(const char* text)
+inline std::vector<KeyPress> keysOf(const std::string& text)
 {
     std::vector<KeyPress> keys;
     std::string error;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commandLine.h"
+#include "input/keyText.h"
 #include "input/keyboard.h"
 
 bool readToolKeys(const char* program, const std::string& text, std::vector<KeyPress>& keys,

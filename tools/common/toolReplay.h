@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/keySequence.h"
+#include "input/keyReplay.h"
 
 // --keys SEQ read into keys: false with the parser's one-line message in
 // error (a usageFailure). Each key written that the viewer answers in no

@@ -1,7 +1,8 @@
 // The GL, GLU and GLUT calls of the viewer's frame and key code, answered by
 // nothing. The exporter replays keys through the viewer's own handlers, and a
-// few of them ("1", "2", "f", "l", "r", "s") draw a frame on the way; here that
-// frame goes nowhere, so the tool needs no GL library, no display and no GPU.
+// few of them draw a frame on the way (keysDrawingNow and
+// keysDrawingNowUnlessAnimating in input/viewerKeys.h); here that frame goes
+// nowhere, so the tool needs no GL library, no display and no GPU.
 //
 // Only the functions that zorvel_gl_code calls are defined: a new call in that
 // code fails to link here until it is added, instead of going unnoticed.

@@ -32,7 +32,8 @@
 
 #include "app/sceneState.h"
 #include "glRecorder.h"
-#include "input/keySequence.h"
+#include "input/keyReplay.h"
+#include "input/keyText.h"
 #include "mesh/peelMesh.h"
 #include "render/frameStrips.h"
 #include "render/stripOrder.h"

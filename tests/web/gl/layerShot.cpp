@@ -12,7 +12,8 @@
 
 #include "app/reshape.h"
 #include "app/sceneState.h"
-#include "input/keySequence.h"
+#include "input/keyReplay.h"
+#include "input/keyText.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
 #include "render/lighting.h"

@@ -11,7 +11,8 @@
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
 #include "glRecorder.h"
-#include "input/keySequence.h"
+#include "input/keyReplay.h"
+#include "input/keyText.h"
 #include "mesh/peelMesh.h"
 
 int main(int argc, char** argv)
