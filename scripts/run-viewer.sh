@@ -13,9 +13,11 @@
 #    examples and `cmake --install build-programs` work from there. The test
 #    build in build/ is not touched.
 # 3. With a DISPLAY, runs the viewer in it. Without one, starts a private
-#    virtual X server (Xvfb), runs the viewer there, saves a screenshot of its
-#    first picture to viewer-screenshot.png in the build folder and shows how
-#    to send it keys; it then runs until the viewer ends (Escape) or Ctrl-C.
+#    virtual X server (Xvfb) on display number ZORVEL_DISPLAY when that is set
+#    (99 or :99; a number in use is refused), else on the first free number
+#    from :90 up, and says which; runs the viewer there, saves a screenshot of
+#    its first picture to viewer-screenshot.png in the build folder and shows
+#    how to send it keys; it then runs until the viewer ends (Escape) or Ctrl-C.
 #
 # The viewer's only way out is Escape, with its exit status 1: the script
 # says so and exits 0. Any other end of the viewer (a failure to open the
@@ -28,6 +30,14 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 say() { printf 'run-viewer: %s\n' "$*" >&2; }
 die() { say "error: $*"; exit 2; }
+
+# The virtual display's number, checked before anything is installed or built.
+display_number=""
+if [ -n "${ZORVEL_DISPLAY:-}" ]; then
+    [[ "$ZORVEL_DISPLAY" =~ ^:?[0-9]{1,5}$ ]] ||
+        die "ZORVEL_DISPLAY is '$ZORVEL_DISPLAY': it must be a display number, such as 99 or :99"
+    display_number=$((10#${ZORVEL_DISPLAY#:}))
+fi
 
 # shellcheck source=SCRIPTDIR/lib/build-programs.sh
 source "$repo/scripts/lib/build-programs.sh"
@@ -77,6 +87,7 @@ ended() {
 
 # --- 3a. A display is there: run the viewer in it ----------------------------------
 if [ -n "${DISPLAY:-}" ]; then
+    [ -z "$display_number" ] || say "ZORVEL_DISPLAY is not used: DISPLAY is set"
     say "starting the viewer on $DISPLAY (Escape quits)"
     status=0
     "$viewer" "$@" 2>"$errors" || status=$?
@@ -88,8 +99,14 @@ fi
 source "$repo/scripts/lib/xvfb.sh"
 
 : >"$build/xvfb.log"
-xvfb_start 1280x1024 "$build/xvfb.log" || die "could not start Xvfb (see $build/xvfb.log)"
-say "virtual display $DISPLAY (Xvfb pid $XVFB_PID)"
+if [ -n "$display_number" ]; then
+    xvfb_start 1280x1024 "$build/xvfb.log" "$display_number" ||
+        die "could not start Xvfb on :$display_number, the display ZORVEL_DISPLAY names (see $build/xvfb.log)"
+    say "virtual display $DISPLAY (Xvfb pid $XVFB_PID), as ZORVEL_DISPLAY asks"
+else
+    xvfb_start 1280x1024 "$build/xvfb.log" || die "could not start Xvfb (see $build/xvfb.log)"
+    say "virtual display $DISPLAY (Xvfb pid $XVFB_PID), the first free from :90 (ZORVEL_DISPLAY picks one)"
+fi
 
 "$viewer" "$@" 2>"$errors" &
 viewer_pid=$!

@@ -2,11 +2,12 @@
 # A private virtual X display (Xvfb) for the scripts and the end-to-end tests.
 #
 #   source scripts/lib/xvfb.sh
-#   xvfb_start [WxH] [LOG]   # start one; exports DISPLAY, sets XVFB_PID
+#   xvfb_start [WxH] [LOG] [N]   # start one; exports DISPLAY, sets XVFB_PID
 #   ...
 #   xvfb_stop                # end it again (also fine when none was started)
 #
-# xvfb_start takes the first free display number from :90 upward, with a
+# xvfb_start takes display number N when it is given (and fails when that
+# one is in use), else the first free display number from :90 upward, with a
 # screen of WxH (1280x1024 unless given) and 24-bit colour, and appends the
 # server's output to LOG (default: discarded). It returns only once the
 # display answers and is known to be this server's own: Xvfb writes its
@@ -34,16 +35,21 @@ stop_child() {
 }
 
 xvfb_start() {
-    local screen=${1:-1280x1024} log=${2:-/dev/null} n tries
-    local tool
+    local screen=${1:-1280x1024} log=${2:-/dev/null} only=${3:-} n tries
+    local tool numbers
     for tool in Xvfb xdpyinfo timeout; do
         command -v "$tool" >/dev/null 2>&1 || {
             echo "xvfb_start: '$tool' is not installed (packages xvfb, x11-utils)" >&2
             return 1
         }
     done
-    for n in $(seq 90 189); do
-        [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
+    numbers=$(seq 90 189)
+    [ -z "$only" ] || numbers=$only
+    for n in $numbers; do
+        if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; then
+            [ -z "$only" ] || { echo "xvfb_start: display :$n is in use" >&2; return 1; }
+            continue
+        fi
         Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset >>"$log" 2>&1 &
         XVFB_PID=$!
         for ((tries = 0; tries < 100; tries++)); do   # up to about 10 s
@@ -58,7 +64,11 @@ xvfb_start() {
         stop_child "$XVFB_PID"
         XVFB_PID=""
     done
-    echo "xvfb_start: could not start Xvfb on any display from :90 to :189" >&2
+    if [ -n "$only" ]; then
+        echo "xvfb_start: could not start Xvfb on display :$only" >&2
+    else
+        echo "xvfb_start: could not start Xvfb on any display from :90 to :189" >&2
+    fi
     return 1
 }
 

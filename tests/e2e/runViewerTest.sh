@@ -31,6 +31,8 @@ build=$(cd "$(dirname "$E2E_BIN")" && pwd)
 [ -f "$build/CMakeCache.txt" ] || e2e_fail "no CMakeCache.txt in $build, the viewer's build"
 configuration=$(sha256sum <"$build/CMakeCache.txt")
 export ZORVEL_BUILD_DIR=$build
+# The script's own display is chosen here, case by case.
+unset ZORVEL_DISPLAY
 
 # start_script NAME [DISPLAY]: the script in the background, its output in
 # $E2E_DIR/NAME.out and NAME.err; no DISPLAY at all when none is given. The
@@ -93,20 +95,42 @@ escape_on "$DISPLAY"
 expect_closed_with_escape "with a display"
 e2e_log "with a display: Escape, status 0"
 
-# No display: the script's own Xvfb, which it names; Escape once the window
-# has drawn and the script has said how to reach it.
-start_script headless
+# ZORVEL_DISPLAY, the number of the script's own display: a malformed one is
+# refused in words before anything is built, and one in use (this test's
+# Xvfb) is refused rather than shared.
+for value in abc 9x : ':1:2' 123456 -1; do
+    status=0
+    ZORVEL_DISPLAY=$value env -u DISPLAY bash "$script" >/dev/null 2>"$E2E_DIR/malformed.err" || status=$?
+    [ "$status" = 2 ] || e2e_fail "ZORVEL_DISPLAY=$value: run-viewer.sh should exit 2, got $status"
+    grep -qF "ZORVEL_DISPLAY is '$value': it must be a display number" "$E2E_DIR/malformed.err" ||
+        e2e_fail "ZORVEL_DISPLAY=$value is not refused in words: $(tail -n 3 "$E2E_DIR/malformed.err")"
+done
+status=0
+ZORVEL_DISPLAY=$DISPLAY env -u DISPLAY bash "$script" >/dev/null 2>"$E2E_DIR/in-use.err" || status=$?
+if [ "$status" != 2 ] || ! grep -q "display $DISPLAY is in use" "$E2E_DIR/in-use.err"; then
+    e2e_fail "ZORVEL_DISPLAY=$DISPLAY, a display in use, is not refused (status $status): $(tail -n 3 "$E2E_DIR/in-use.err")"
+fi
+e2e_log "ZORVEL_DISPLAY: malformed values and a display in use refused, status 2"
+
+# No display: the script's own Xvfb on the number ZORVEL_DISPLAY gives (a
+# free one well above the range the scripts pick from by themselves), which
+# it names; Escape once the window has drawn and the script has said how to
+# reach it.
+n=400
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+ZORVEL_DISPLAY=$n start_script headless
 for ((i = 0; i < 600; i++)); do
     grep -q '^The viewer runs on the virtual display' "$SCRIPT_ERR" && break
     kill -0 "$VIEWER_PID" 2>/dev/null || e2e_fail "run-viewer.sh ended early: $(tail -n 5 "$SCRIPT_ERR")"
     sleep 0.1
 done
-read -r own xvfb < <(sed -n 's/^run-viewer: virtual display \(:[0-9]*\) (Xvfb pid \([0-9]*\))$/\1 \2/p' "$SCRIPT_ERR")
-[ -n "${xvfb:-}" ] || e2e_fail "run-viewer.sh did not name its virtual display: $(tail -n 5 "$SCRIPT_ERR")"
+read -r own xvfb < <(sed -n 's/^run-viewer: virtual display \(:[0-9]*\) (Xvfb pid \([0-9]*\)), as ZORVEL_DISPLAY asks$/\1 \2/p' "$SCRIPT_ERR")
+[ -n "${xvfb:-}" ] || e2e_fail "run-viewer.sh did not name its virtual display as ZORVEL_DISPLAY's: $(tail -n 5 "$SCRIPT_ERR")"
+[ "$own" = ":$n" ] || e2e_fail "ZORVEL_DISPLAY=$n, but run-viewer.sh started its display on $own"
 escape_on "$own"
 expect_closed_with_escape "without a display"
 kill -0 "$xvfb" 2>/dev/null && e2e_fail "run-viewer.sh left its Xvfb (pid $xvfb) running"
-e2e_log "without a display: its own Xvfb on $own, Escape, status 0"
+e2e_log "without a display: its own Xvfb on $own as ZORVEL_DISPLAY asks, Escape, status 0"
 
 [ "$(sha256sum <"$build/CMakeCache.txt")" = "$configuration" ] ||
     e2e_fail "run-viewer.sh changed the configuration of $build"
@@ -139,24 +163,37 @@ while ! grep -q '^The viewer runs on the virtual display' "$SCRIPT_ERR"; do
     [ $((SECONDS - started)) -lt 840 ] || e2e_fail "the quick start has not started the viewer after 14 minutes"
     sleep 0.2
 done
-own=$(sed -n 's/^run-viewer: virtual display \(:[0-9]*\) (Xvfb pid [0-9]*)$/\1/p' "$SCRIPT_ERR")
+own=$(sed -n 's/^run-viewer: virtual display \(:[0-9]*\) (Xvfb pid [0-9]*), the first free from :90 .*/\1/p' "$SCRIPT_ERR")
 [ -n "$own" ] || e2e_fail "the quick start did not name its virtual display: $(tail -n 5 "$SCRIPT_ERR")"
 escape_on "$own"
 expect_closed_with_escape "the quick start in a fresh copy"
 e2e_log "the quick start in a fresh copy: built in build-programs/, the viewer on $own, Escape, status 0"
 
 # The README's blocks marked as examples after the quick start, each as a
-# script of its own.
+# script of its own: every marked block, and a marker that is not the one
+# below or stands anywhere but straight above a block of sh fails the test,
+# so that no example drops out of it unnoticed.
 marker='<!-- example: tests/e2e/runViewerTest.sh runs this block after the quick start -->'
+marks=$(grep -c '^<!-- example' "$repo/README.md" || true)
 awk -v marker="$marker" -v out="$E2E_DIR/example-" '
-    $0 == marker { want = 1; next }
+    /^<!-- example/ { if ($0 != marker) { print "line " NR ": not the marker: " $0; exit 1 } want = NR; next }
     want && /^```sh$/ { n++; inside = 1; want = 0; next }
+    want { print "line " want ": the marker is not straight above a block of sh"; exit 1 }
     inside && /^```$/ { inside = 0; next }
-    inside { print > (out n ".sh") }
-    { want = 0 }' "$repo/README.md"
+    inside { print > (out sprintf("%02d", n) ".sh") }' "$repo/README.md" >"$E2E_DIR/examples.err" ||
+    e2e_fail "README.md: $(cat "$E2E_DIR/examples.err")"
 blocks=("$E2E_DIR"/example-*.sh)
 [ -f "${blocks[0]}" ] || e2e_fail "no block of README.md is marked as an example after the quick start"
+[ "${#blocks[@]}" = "$marks" ] || e2e_fail "README.md marks $marks examples, ${#blocks[@]} were read"
+# The slicer is the one program of the examples that the test command
+# installs only for a later step (the printers'): its line is left out,
+# saying so, where it is missing, and the block's other lines still run.
+skipped=()
 for block in "${blocks[@]}"; do
+    if ! command -v prusa-slicer >/dev/null && grep -q '^prusa-slicer ' "$block"; then
+        skipped+=("$(grep '^prusa-slicer ' "$block")")
+        sed -i '/^prusa-slicer /d' "$block"
+    fi
     (cd "$copy/clone" && env -u DISPLAY HOME="$copy/home" "${copy_env[@]}" bash -e -o pipefail "$block") \
         >"$block.log" 2>&1 ||
         e2e_fail "this README example failed in the fresh copy:
@@ -167,6 +204,17 @@ $(tail -n 20 "$block.log")"
         [ -s "$copy/clone/$output" ] || e2e_fail "the README example did not write $output: $(cat "$block")"
     done
 done
+for line in "${skipped[@]}"; do
+    e2e_log "skipped, as prusa-slicer is not installed (scripts/test.sh installs it for the printers step): $line"
+done
+# What the examples wrote is ignored by git (.gitignore, a tracked file, is
+# in the copy): made a repository, the copy holds no file beyond the tracked.
+(cd "$copy/clone" && git init -q . && git add -A && git ls-files) | sort >"$E2E_DIR/copy-files" ||
+    e2e_fail "cannot list the files of the copy with git"
+(cd "$repo" && git ls-files) | sort >"$E2E_DIR/tracked-files"
+left=$(comm -23 "$E2E_DIR/copy-files" "$E2E_DIR/tracked-files")
+[ -z "$left" ] || e2e_fail "the README examples leave files that git status lists:
+$left"
 e2e_log "${#blocks[@]} README examples after the quick start, as written"
 rm -rf "$copy"
 e2e_pass
