@@ -5,7 +5,8 @@ web page's key buttons, the summary atop the key handler
 (src/input/keyboard.cpp), the lists of src/input/viewerKeys.h (the viewer's
 keys, by which the tools tell a key that does nothing, and the keys that draw
 a frame at once, by which the replay counts its frames) and the tests' table
-(tests/input/keyTableRows.h). Each of them holds the generated text between a
+(tests/input/keyTableRows.h) and the manual's tags the install test looks for
+(tests/tools/export/installTest.cmake). Each of them holds the generated text between a
 start and an end marker; everything around the markers is left as it is.
 Nothing else reads the table.
 
@@ -140,21 +141,35 @@ def sentence(text):
     return roff(text[:1].upper() + text[1:] + '.')
 
 
+def man_tag(row):
+    # Escape as on the key cap: a tag of six letters would leave only one
+    # space before its text.
+    return ', '.join('Esc' if key == 'Escape' else key for key in all_keys(row))
+
+
 def man_section(groups):
     lines = []
     for title, rows in groups:
         lines.append(f'.SS {title}')
         for row in rows:
-            # Escape as on the key cap: a tag of six letters would leave
-            # only one space before its text.
-            keys = ['Esc' if key == 'Escape' else key for key in all_keys(row)]
-            lines += ['.TP', '.B ' + roff(', '.join(keys)),
+            lines += ['.TP', '.B ' + roff(man_tag(row)),
                       sentence(row['does']), sentence(row['shows'])]
             if row['limit'] == 'none':
                 lines.append('No limit.')
             elif row['limit'] != '-':
                 lines.append(sentence('limit: ' + row['limit']))
     return lines
+
+
+def man_tags(groups):
+    """The tags of the manual's rows, as the install test looks for them in
+    the installed page (a CMake list)."""
+    tags = [man_tag(row) for _, rows in groups for row in rows]
+    def quoted(tag):
+        for c in '\\"$;':
+            tag = tag.replace(c, '\\' + c)
+        return f'"{tag}"'
+    return ['set(key_tags'] + ['  ' + quoted(tag) for tag in tags] + [')']
 
 
 # --- Web page (HTML) ---------------------------------------------------------------
@@ -280,6 +295,9 @@ TARGETS = [
      '<!-- end of key table -->', readme_table),
     ('man/zorvel-peel.1', '.\\" key table: made by scripts/key-table.py from src/input/keyTable.txt',
      '.\\" end of key table', man_section),
+    ('tests/tools/export/installTest.cmake',
+     '# key tags: made by scripts/key-table.py from src/input/keyTable.txt',
+     '# end of key tags', man_tags),
     ('web/page/index.html', '<!-- key rows: made by scripts/key-table.py from src/input/keyTable.txt -->',
      '<!-- end of key rows -->', page_rows),
     ('src/input/viewerKeys.h', '// key list: made by scripts/key-table.py from src/input/keyTable.txt',

@@ -130,17 +130,34 @@ foreach(program ${programs})
     # Every row of the key table, tagged with its keys as the page lists
     # them ("u=U" and "x y z" become "u, U" and "x, y, z"; Escape is "Esc").
     expect_sections(${program}.1 "${text}" KEYS "ARROW KEYS")
-    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../../src/input/keyTable.txt rows REGEX "^[^#= \t]")
-    set(tags)
-    foreach(row ${rows})
-      string(REGEX REPLACE "[= ]+" ", " tag "${row}")
-      string(REPLACE "Escape" "Esc" tag "${tag}")
-      list(APPEND tags "${tag}")
-    endforeach()
-    if(NOT tags)
-      message(FATAL_ERROR "no rows of keys read from src/input/keyTable.txt")
-    endif()
-    expect_tags(${program}.1 "${text}" ${tags})
+    # key tags: made by scripts/key-table.py from src/input/keyTable.txt
+    set(key_tags
+      "u, U"
+      "d, D"
+      "w"
+      "W"
+      "n"
+      "N"
+      "x, y, z"
+      "X, Y, Z"
+      "m"
+      "M"
+      "a"
+      "s"
+      "r"
+      "0"
+      "Up, Down"
+      "Left, Right"
+      "b"
+      "f"
+      "p"
+      "q"
+      "l"
+      "1, 2"
+      "Esc"
+    )
+    # end of key tags
+    expect_tags(${program}.1 "${text}" ${key_tags})
   else()
     # Every option that the tool's own --help lists, and the key syntax.
     execute_process(COMMAND ${prefix}/bin/${program} --help
