@@ -252,6 +252,11 @@ std::string formatKeySequence(const std::vector<KeyPress>& keys)
     return keyHistoryText(history);
 }
 
+std::string meshSizeText()
+{
+    return std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) + " slices";
+}
+
 namespace {
 
 // The keys that call display() while they are handled.
@@ -291,11 +296,6 @@ struct DeferredBuilds {
 std::int64_t currentEntries()
 {
     return gridEntries(bandCount, sliceCount);
-}
-
-std::string meshText()
-{
-    return std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) + " slices";
 }
 
 // Counts a mesh built or drawn against the work limit.
@@ -349,11 +349,11 @@ bool catchUpGrids(KeyReplay& replay)
         replay.builtSinceOwed = true;
         return true;
     case MeshBuild::noRoom:
-        replay.error = "a mesh of " + meshText() + " " + meshRoomRefusal(room);
+        replay.error = "a mesh of " + meshSizeText() + " " + meshRoomRefusal(room);
         break;
     case MeshBuild::outOfMemory:
         replay.builtSinceOwed = true;
-        replay.error = "a mesh of " + meshText() + " does not fit in memory";
+        replay.error = "a mesh of " + meshSizeText() + " does not fit in memory";
         break;
     }
     return refuseOwedKeys(replay, ReplayOutcome::outOfMemory);
@@ -400,7 +400,7 @@ bool pressNextKey(KeyReplay& replay)
     const std::int32_t dueBefore = meshBuildDue;
     keyboard(static_cast<unsigned char>(c), 0, 0);
     if (currentEntries() > replay.limits.meshEntries) {
-        replay.error = "the keys ask for a mesh of " + meshText() + ", " +
+        replay.error = "the keys ask for a mesh of " + meshSizeText() + ", " +
                        std::to_string(currentEntries()) + " grid entries; at most " +
                        std::to_string(replay.limits.meshEntries) + " are allowed";
         // Back to before this key, and then, as at the end of a replay of the

@@ -75,6 +75,10 @@ std::string keyHistoryText(const KeyHistory& history);
 // Its length, without writing it.
 std::size_t keyHistoryLength(const KeyHistory& history);
 
+// The size of the scene's mesh in words, as the replay's refusals and the
+// page's give it: "36 bands x 48 slices".
+std::string meshSizeText();
+
 enum class ReplayOutcome {
     done,         // every key pressed, the mesh built for the last of them
     moreKeys,     // a slice of a replay ended with keys left (continueKeyReplay)
