@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "app/sceneState.h"
+#include "export/fileBytes.h"
 #include "export/surfaceMaterials.h"
 #include "export/tinyGltf.h"
 
@@ -18,34 +17,15 @@ constexpr const char* generatorName = "Zorvel Peel";
 constexpr const char* meshName = "zorvel_peel";
 constexpr const char* linesName = "segment_lines";
 
-// The shortest decimal that reads back as the same float, as a double: 0.2f
-// is written 0.2, not 0.20000000298023224. printf and strtof are exact in
-// every C library this builds with, so every build finds the same digits.
-double shortestDecimal(float value)
-{
-    char digits[32];
-    for (int precision = 1; precision < 9; ++precision) {
-        std::snprintf(digits, sizeof digits, "%.*g", precision, double(value));
-        if (std::strtof(digits, nullptr) == value)
-            return std::strtod(digits, nullptr);
-    }
-    return double(value);  // nine digits always read back
-}
-
-void appendLittleEndian(std::vector<unsigned char>& bytes, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<unsigned char>((value >> shift) & 0xff));
-}
+// The float as the JSON writes it: the double of its shortest decimal, which
+// the writer prints with those digits, 0.2f as 0.2, not 0.20000000298023224.
+double jsonNumber(float value) { return std::strtod(shortestDecimal(value).c_str(), nullptr); }
 
 void appendVec3s(std::vector<unsigned char>& bytes, const std::vector<Vec3>& values)
 {
     for (const Vec3& v : values)
-        for (const float c : {v.x, v.y, v.z}) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &c, sizeof bits);
-            appendLittleEndian(bytes, bits);
-        }
+        for (const float c : {v.x, v.y, v.z})
+            appendFloat(bytes, c);
 }
 
 int addView(tinygltf::Model& model, std::size_t begin, std::size_t end, int target, int stride)
@@ -92,11 +72,11 @@ tinygltf::Material materialOf(const SurfaceMaterial& surface)
     material.name = surface.name;
     const Rgba& diffuse = surface.material.ambientAndDiffuse;
     material.pbrMetallicRoughness.baseColorFactor = {
-        shortestDecimal(diffuse[0]), shortestDecimal(diffuse[1]), shortestDecimal(diffuse[2]),
-        shortestDecimal(diffuse[3])};
+        jsonNumber(diffuse[0]), jsonNumber(diffuse[1]), jsonNumber(diffuse[2]),
+        jsonNumber(diffuse[3])};
     material.pbrMetallicRoughness.metallicFactor = 0.0;
     material.pbrMetallicRoughness.roughnessFactor =
-        shortestDecimal(roughnessOfShininess(surface.material.shininess));
+        jsonNumber(roughnessOfShininess(surface.material.shininess));
     material.doubleSided = surface.doubleSided;
     return material;
 }
@@ -148,7 +128,7 @@ std::vector<unsigned char> encodeGltf(const IndexedPeel& peel, GltfForm form)
     for (const IndexedPart& part : peel.parts) {
         indicesAt.push_back(bytes.size() - normalsEnd);
         for (const std::uint32_t index : part.indices)
-            appendLittleEndian(bytes, index);
+            appendLittleEndian32(bytes, index);
     }
     constexpr int vec3Stride = 12;
     const int positionView =
@@ -198,7 +178,7 @@ std::vector<unsigned char> encodeGltf(const IndexedPeel& peel, GltfForm form)
     tinygltf::Node node;
     node.name = meshName;
     node.mesh = 0;
-    node.translation = {0.0, shortestDecimal(0.0f - lift), 0.0};
+    node.translation = {0.0, jsonNumber(0.0f - lift), 0.0};
     model.nodes.push_back(node);
     tinygltf::Scene scene;
     scene.nodes = {0};

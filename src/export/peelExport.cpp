@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/sceneState.h"
+#include "export/facetNormal.h"
 #include "mesh/peelMesh.h"
 #include "render/frameStrips.h"
 #include "render/stripOrder.h"
@@ -33,22 +34,6 @@ constexpr double roundingTolerance = 1.0 / (1 << 20);
 // a thousand slices). A join with real area would be a band wide, far above
 // this bound.
 constexpr double joinTolerance = 1.0 / (1 << 10);
-
-struct Vec3d {
-    double x, y, z;
-};
-
-Vec3d minus(const Vec3& a, const Vec3& b)
-{
-    return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
-}
-
-double dot(const Vec3d& a, const Vec3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3d cross(const Vec3d& a, const Vec3d& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 bool gridHasShape(const MeshGrid& grid, std::int32_t rows, std::int32_t columns)
 {
@@ -99,12 +84,12 @@ std::size_t PeelExport::triangleCount() const
 
 bool isDegenerateTriangle(const Vec3& a, const Vec3& b, const Vec3& c, double tolerance)
 {
-    const Vec3d ab = minus(b, a), bc = minus(c, b), ca = minus(a, c);
+    const Vec3d ab = difference(b, a), bc = difference(c, b), ca = difference(a, c);
     const double longest = std::max({dot(ab, ab), dot(bc, bc), dot(ca, ca)});
     if (longest == 0.0)
         return true;
     // |ab x ac| is twice the area; over the longest side it is the height.
-    const Vec3d n = cross(ab, minus(c, a));
+    const Vec3d n = facetCross(a, b, c);
     return dot(n, n) <= tolerance * tolerance * longest;
 }
 

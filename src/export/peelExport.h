@@ -38,11 +38,12 @@ using Segment = std::array<std::uint32_t, 2>;
 // before each build (memory/meshRoom.h): it draws nothing, but gathers the
 // arrays below and makes the file's bytes from them. Measured as the tool's
 // peak resident memory less its grids, between 0.2 and 1.8 million entries,
-// per grid entry: OBJ 28 bytes, PLY 72 (a vertex list per surface), GLB 141
-// and glTF 164 (vertices stored once, through a table of the ones seen, and
-// the encoded file, as text in base64 for glTF); for printing, at 4 million
-// entries, STL 45 and 3MF 111 (the solid and the file's bytes). One figure
-// for every format, the largest with a margin.
+// per grid entry: OBJ about 160 bytes (its text made whole in memory), PLY 72
+// (a vertex list per surface), GLB 141 and glTF 164 (vertices stored once,
+// through a table of the ones seen, and the encoded file, as text in base64
+// for glTF); for printing, at 4 million entries, STL 45 and 3MF 111 (the
+// solid and the file's bytes). One figure for every format, the largest with
+// a margin.
 constexpr DrawingMemory exportDrawing{0, 224, std::numeric_limits<std::int64_t>::max(), "export"};
 
 struct FaceGroup {

@@ -7,6 +7,8 @@
 #include <numeric>
 
 #include "app/sceneState.h"
+#include "export/facetNormal.h"
+#include "export/meshSummary.h"
 #include "mesh/peelMesh.h"
 
 namespace {
@@ -53,7 +55,7 @@ void addTriangle(std::vector<Triangle>& faces, std::uint32_t a, std::uint32_t b,
 // its upper-right corner, both triangles counter-clockwise seen from
 // outside. A quad with two corners on one point gives one triangle, with
 // three none.
-void zip(std::vector<Triangle>& faces, const std::vector<std::uint32_t>& upper,
+void stitchRows(std::vector<Triangle>& faces, const std::vector<std::uint32_t>& upper,
          const std::vector<std::uint32_t>& lower)
 {
     for (std::size_t s = 0; s + 1 < upper.size(); ++s) {
@@ -119,7 +121,7 @@ Sheet ribbonSheet(std::int32_t turns, std::int32_t d, double apexClear)
         Vec3& lastUpper = sheet.points[upper[n]];
         lastUpper = toward(lastUpper, cone(n), ribbonStandOff);
     }
-    zip(sheet.faces, upper, lower);
+    stitchRows(sheet.faces, upper, lower);
     // The border, once round: the lower edge from the apex, the end, the
     // upper edge back to the apex.
     for (std::int32_t s = 0; s < n; ++s)
@@ -168,7 +170,7 @@ Sheet rindSheet(std::int32_t turns, std::int32_t e, std::int32_t d, double poleC
         lower.push_back(s <= last ? curve[s - first] : curve.back());
         upper.push_back(s <= first + d ? seam[s - first] : curve[s - d - first]);
     }
-    zip(sheet.faces, upper, lower);
+    stitchRows(sheet.faces, upper, lower);
     if (turns >= 1) {
         sheet.addBorder(upper[0], lower[0]);
         for (std::int32_t j = d; j > 0; --j)
@@ -192,7 +194,7 @@ Sheet fruitSheet(std::int32_t e, std::int32_t d)
                 below[j] = sheet.add(fruitVerts[i][j]);
             below[d] = below[0];
         }
-        zip(sheet.faces, above, below);
+        stitchRows(sheet.faces, above, below);
         above.swap(below);
     }
     for (Vec3& p : sheet.points)
@@ -250,11 +252,8 @@ std::string sharedPlace(const std::vector<SolidPart>& parts)
 std::string flatFacet(const SolidPart& part)
 {
     for (const Triangle& t : part.triangles) {
-        const Vec3 &a = part.positions[t[0]], &b = part.positions[t[1]], &c = part.positions[t[2]];
-        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
-        const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
-        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        if (nx == 0.0 && ny == 0.0 && nz == 0.0)
+        const Vec3d n = facetCross(part.positions[t[0]], part.positions[t[1]], part.positions[t[2]]);
+        if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0)
             return std::string(part.name) + " has a facet without area";
     }
     return "";
@@ -279,9 +278,7 @@ std::size_t PrintSolid::triangleCount() const
 
 std::string printDescription(const PrintSolid& solid)
 {
-    return std::to_string(bandCount) + " bands, " + std::to_string(sliceCount) + " slices, " +
-           std::to_string(peeledTurns) + (peeledTurns == 1 ? " turn" : " turns") + " peeled, " +
-           shortNumber(solid.heightMm) + " mm tall";
+    return meshSummary() + ", " + shortNumber(solid.heightMm) + " mm tall";
 }
 
 double enclosedVolume(const SolidPart& part)

@@ -1,30 +1,13 @@
 #include "export/stlFile.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
+
+#include "export/facetNormal.h"
+#include "export/fileBytes.h"
 
 namespace {
 
 constexpr std::size_t headerSize = 80;
-
-void putFloat(std::vector<unsigned char>& out, float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<unsigned char>((bits >> (8 * k)) & 0xff));
-}
-
-// The unit normal of a facet, from its corners as the file holds them.
-Vec3 facetNormal(const Vec3& a, const Vec3& b, const Vec3& c)
-{
-    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
-    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    return {float(nx / length), float(ny / length), float(nz / length)};
-}
 
 }  // namespace
 
@@ -37,17 +20,14 @@ std::vector<unsigned char> encodeStl(const PrintSolid& solid, const std::string&
     std::string header = "Zorvel Peel: " + title;
     header.resize(headerSize, ' ');
     out.insert(out.end(), header.begin(), header.end());
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<unsigned char>((std::uint32_t(facets) >> (8 * k)) & 0xff));
+    appendLittleEndian32(out, std::uint32_t(facets));
     for (const SolidPart& part : solid.parts)
         for (const Triangle& t : part.triangles) {
             const Vec3 &a = part.positions[t[0]], &b = part.positions[t[1]], &c = part.positions[t[2]];
             const Vec3 n = facetNormal(a, b, c);
-            for (const Vec3& v : {n, a, b, c}) {
-                putFloat(out, v.x);
-                putFloat(out, v.y);
-                putFloat(out, v.z);
-            }
+            for (const Vec3& v : {n, a, b, c})
+                for (const float value : {v.x, v.y, v.z})
+                    appendFloat(out, value);
             out.push_back(0);
             out.push_back(0);
         }

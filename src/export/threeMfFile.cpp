@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "export/fileBytes.h"
 #include "export/zipPackage.h"
 #include "render/lighting.h"
 
@@ -59,23 +59,6 @@ void appendUnsigned(std::vector<unsigned char>& out, std::uint32_t value)
     out.insert(out.end(), digits, digits + length);
 }
 
-// The shortest decimal that reads back as the same float. Six significant
-// digits are finer than any decimal of fewer and coarser than a float's
-// step, so %.6g finds a shorter decimal whenever one reads back; nine always
-// do. printf and strtof are exact in every C library this builds with, so
-// every build finds the same digits.
-void appendFloat(std::vector<unsigned char>& out, float value)
-{
-    char digits[32];
-    int length = 0;
-    for (int precision = 6; precision <= 9; ++precision) {
-        length = std::snprintf(digits, sizeof digits, "%.*g", precision, double(value));
-        if (std::strtof(digits, nullptr) == value)
-            break;
-    }
-    out.insert(out.end(), digits, digits + length);
-}
-
 // The colour "#RRGGBB" of a material's diffuse colour, drawn opaque as the
 // window draws it.
 std::string displayColour(const Material& material)
@@ -113,11 +96,11 @@ void appendObject(std::vector<unsigned char>& out, const SolidPart& part, int id
                     std::to_string(materialIndex(part.material)) + "\">\n  <mesh>\n   <vertices>\n");
     for (const Vec3& p : part.positions) {
         append(out, "    <vertex x=\"");
-        appendFloat(out, p.x);
+        append(out, shortestDecimal(p.x));
         append(out, "\" y=\"");
-        appendFloat(out, p.y);
+        append(out, shortestDecimal(p.y));
         append(out, "\" z=\"");
-        appendFloat(out, p.z);
+        append(out, shortestDecimal(p.z));
         append(out, "\"/>\n");
     }
     append(out, "   </vertices>\n   <triangles>\n");

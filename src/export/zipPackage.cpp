@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "export/fileBytes.h"
+
 namespace {
 
 constexpr std::uint32_t localHeaderSignature = 0x04034b50;
@@ -27,18 +29,6 @@ constexpr std::array<std::uint32_t, 256> crcTable()
 }
 constexpr std::array<std::uint32_t, 256> crcBytes = crcTable();
 
-void put16(std::vector<unsigned char>& out, std::uint16_t value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xff));
-    out.push_back(static_cast<unsigned char>(value >> 8));
-}
-
-void put32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    put16(out, static_cast<std::uint16_t>(value & 0xffff));
-    put16(out, static_cast<std::uint16_t>(value >> 16));
-}
-
 void patch32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value)
 {
     for (int k = 0; k < 4; ++k)
@@ -50,15 +40,15 @@ void patch32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t valu
 void putCommonFields(std::vector<unsigned char>& out, std::uint32_t crc, std::uint32_t size,
                      std::size_t nameLength)
 {
-    put16(out, versionNeeded);
-    put16(out, 0);  // flags: sizes in the header, names in ASCII
-    put16(out, 0);  // method: stored
-    put16(out, dosTime);
-    put16(out, dosDate);
-    put32(out, crc);
-    put32(out, size);  // compressed size: stored, the same
-    put32(out, size);
-    put16(out, static_cast<std::uint16_t>(nameLength));
+    appendLittleEndian16(out, versionNeeded);
+    appendLittleEndian16(out, 0);  // flags: sizes in the header, names in ASCII
+    appendLittleEndian16(out, 0);  // method: stored
+    appendLittleEndian16(out, dosTime);
+    appendLittleEndian16(out, dosDate);
+    appendLittleEndian32(out, crc);
+    appendLittleEndian32(out, size);  // compressed size: stored, the same
+    appendLittleEndian32(out, size);
+    appendLittleEndian16(out, static_cast<std::uint16_t>(nameLength));
 }
 
 }  // namespace
@@ -74,9 +64,9 @@ std::uint32_t crc32(const unsigned char* data, std::size_t size, std::uint32_t c
 void beginZipEntry(ZipArchive& archive, const std::string& name)
 {
     archive.openHeaderAt = archive.bytes.size();
-    put32(archive.bytes, localHeaderSignature);
+    appendLittleEndian32(archive.bytes, localHeaderSignature);
     putCommonFields(archive.bytes, 0, 0, name.size());  // CRC and sizes patched at the end
-    put16(archive.bytes, 0);  // no extra field
+    appendLittleEndian16(archive.bytes, 0);  // no extra field
     archive.bytes.insert(archive.bytes.end(), name.begin(), name.end());
     archive.entries.push_back({name, archive.openHeaderAt, 0, 0});
 }
@@ -103,27 +93,27 @@ bool finishZip(ZipArchive& archive)
     if (directoryAt > maxSize || archive.entries.size() > 0xffff)
         return false;
     for (const ZipArchive::Entry& entry : archive.entries) {
-        put32(out, centralHeaderSignature);
-        put16(out, versionNeeded);  // made by: MS-DOS, 1.0
+        appendLittleEndian32(out, centralHeaderSignature);
+        appendLittleEndian16(out, versionNeeded);  // made by: MS-DOS, 1.0
         putCommonFields(out, entry.crc, entry.size, entry.name.size());
-        put16(out, 0);  // extra field
-        put16(out, 0);  // comment
-        put16(out, 0);  // disk
-        put16(out, 0);  // internal attributes
-        put32(out, 0);  // external attributes
-        put32(out, static_cast<std::uint32_t>(entry.headerAt));
+        appendLittleEndian16(out, 0);  // extra field
+        appendLittleEndian16(out, 0);  // comment
+        appendLittleEndian16(out, 0);  // disk
+        appendLittleEndian16(out, 0);  // internal attributes
+        appendLittleEndian32(out, 0);  // external attributes
+        appendLittleEndian32(out, static_cast<std::uint32_t>(entry.headerAt));
         out.insert(out.end(), entry.name.begin(), entry.name.end());
     }
     const std::size_t directorySize = out.size() - directoryAt;
     if (out.size() > maxSize)
         return false;
-    put32(out, endSignature);
-    put16(out, 0);  // this disk
-    put16(out, 0);  // the directory's disk
-    put16(out, static_cast<std::uint16_t>(archive.entries.size()));
-    put16(out, static_cast<std::uint16_t>(archive.entries.size()));
-    put32(out, static_cast<std::uint32_t>(directorySize));
-    put32(out, static_cast<std::uint32_t>(directoryAt));
-    put16(out, 0);  // comment
+    appendLittleEndian32(out, endSignature);
+    appendLittleEndian16(out, 0);  // this disk
+    appendLittleEndian16(out, 0);  // the directory's disk
+    appendLittleEndian16(out, static_cast<std::uint16_t>(archive.entries.size()));
+    appendLittleEndian16(out, static_cast<std::uint16_t>(archive.entries.size()));
+    appendLittleEndian32(out, static_cast<std::uint32_t>(directorySize));
+    appendLittleEndian32(out, static_cast<std::uint32_t>(directoryAt));
+    appendLittleEndian16(out, 0);  // comment
     return true;
 }

@@ -57,11 +57,6 @@ std::int64_t currentEntries()
     return gridEntries(bandCount, sliceCount);
 }
 
-std::string meshText()
-{
-    return std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) + " slices";
-}
-
 // Counts a mesh built or drawn against the work limit.
 bool spend(KeyReplay& replay, const char* how)
 {
@@ -113,11 +108,11 @@ bool catchUpGrids(KeyReplay& replay)
         replay.builtSinceOwed = true;
         return true;
     case MeshBuild::noRoom:
-        replay.error = "a mesh of " + meshText() + " " + meshRoomRefusal(room);
+        replay.error = "a mesh of " + meshSizeText() + " " + meshRoomRefusal(room);
         break;
     case MeshBuild::outOfMemory:
         replay.builtSinceOwed = true;
-        replay.error = "a mesh of " + meshText() + " does not fit in memory";
+        replay.error = "a mesh of " + meshSizeText() + " does not fit in memory";
         break;
     }
     return refuseOwedKeys(replay, ReplayOutcome::outOfMemory);
@@ -164,7 +159,7 @@ bool pressNextKey(KeyReplay& replay)
     const std::int32_t dueBefore = meshBuildDue;
     keyboard(static_cast<unsigned char>(c), 0, 0);
     if (currentEntries() > replay.limits.meshEntries) {
-        replay.error = "the keys ask for a mesh of " + meshText() + ", " +
+        replay.error = "the keys ask for a mesh of " + meshSizeText() + ", " +
                        std::to_string(currentEntries()) + " grid entries; at most " +
                        std::to_string(replay.limits.meshEntries) + " are allowed";
         // Back to before this key, and then, as at the end of a replay of the
@@ -240,4 +235,9 @@ ReplayOutcome measureKeys(const std::vector<KeyPress>& keys, KeysWork& work, std
     error = replay.error;
     restoreSceneSnapshot(start);
     return outcome;
+}
+
+std::string meshSizeText()
+{
+    return std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) + " slices";
 }

@@ -21,6 +21,10 @@
 constexpr std::int64_t maxGridEntries = 4000000;
 constexpr std::int64_t maxReplayEntries = 200000000;
 
+// The size of the scene's mesh in words, as the replay's refusals and the
+// page's give it: "36 bands x 48 slices".
+std::string meshSizeText();
+
 enum class ReplayOutcome {
     done,         // every key pressed, the mesh built for the last of them
     moreKeys,     // a slice of a replay ended with keys left (continueKeyReplay)

@@ -21,11 +21,13 @@
 #include "toolReplay.h"
 #include "export/gltfModel.h"
 #include "export/indexedSurfaces.h"
+#include "export/meshSummary.h"
+#include "export/objFile.h"
 #include "export/peelExport.h"
+#include "export/plyFile.h"
 #include "export/printSolid.h"
 #include "export/stlFile.h"
 #include "export/threeMfFile.h"
-#include "meshFiles.h"
 #include "objMaterialFile.h"
 #include "outputFile.h"
 #include "zorvelVersion.h"
@@ -205,6 +207,14 @@ bool settleFormat(ExportOptions& options, std::string& error)
     return true;
 }
 
+// A file made in memory, staged to be put in place.
+bool stageBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
+{
+    return stageOutput(
+        path, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
+        error);
+}
+
 // The OBJ and its material file, staged together so that both are put in
 // place or neither. The OBJ, by far the longer to write, goes first: an
 // interrupt while it is written leaves neither. A stream (standard output, a
@@ -215,8 +225,7 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
     if (isStreamOutput(options.output)) {
         std::fprintf(stderr, "%s: no material file beside %s: the OBJ goes without one\n",
                      programName, outputName(options.output).c_str());
-        return stageOutput(options.output, [&](std::FILE* file) { return writeObj(file, mesh, ""); },
-                           error);
+        return stageBytes(options.output, encodeObj(mesh, ""), error);
     }
     // An interrupt must not leave the OBJ without the material file it names.
     placeNoOutputOnInterrupt();
@@ -228,17 +237,8 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
     const std::string materialsName = slash == std::string::npos ? materials : materials.substr(slash + 1);
     // The material file first, so that it is also put in place first: an OBJ
     // in place always finds the material file it names.
-    return stageOutput(materials, [&](std::FILE* file) { return writeMtl(file, mesh); }, error) &&
-           stageOutput(options.output,
-                       [&](std::FILE* file) { return writeObj(file, mesh, materialsName); }, error);
-}
-
-// A file made in memory, staged to be put in place.
-bool stageBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
-{
-    return stageOutput(
-        path, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
-        error);
+    return stageBytes(materials, encodeMtl(mesh), error) &&
+           stageBytes(options.output, encodeObj(mesh, materialsName), error);
 }
 
 // The staged files put in place, with the notes of any written in place; or,
@@ -308,7 +308,7 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
         break;
     case Format::ply:
         peel = indexPeelMesh(mesh, VertexLists::perSurface);
-        staged = stageOutput(options.output, [&](std::FILE* file) { return writePly(file, peel); }, error);
+        staged = stageBytes(options.output, encodePly(peel), error);
         break;
     case Format::glb:
     case Format::gltf:
@@ -337,7 +337,7 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
     if (options.format == Format::obj && !isStreamOutput(options.output))
         written += " and " + outputName(materialPathFor(options.output));
     std::fprintf(stderr, "%s: wrote %s (%s): %s; %zu triangles without area left out\n", programName,
-                 written.c_str(), describeScene().c_str(), counts.c_str(), mesh.droppedTriangles);
+                 written.c_str(), meshSummary().c_str(), counts.c_str(), mesh.droppedTriangles);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,20 @@ const char* kindOf(const std::string& path)
 }
 
 }  // namespace
+
+std::string materialPathFor(const std::string& objPath)
+{
+    const std::size_t slash = objPath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = objPath.substr(nameStart);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    for (char& c : name)
+        if (c == ' ' || std::iscntrl(static_cast<unsigned char>(c)))
+            c = '_';
+    return objPath.substr(0, nameStart) + name + ".mtl";
+}
 
 int checkObjMaterialFile(const std::string& objPath, const std::string& materialPath, std::string& error)
 {

@@ -1,7 +1,15 @@
-// The OBJ and its material file: two files, whatever their names lead to.
+// The OBJ and its material file: where the material file goes, and two
+// files, whatever their names lead to.
 #pragma once
 
 #include <string>
+
+// The name of the material file for an OBJ written to objPath: beside it,
+// with the extension .mtl in place of the OBJ's (or added, when the name has
+// none). Spaces and control characters (tab, newline, carriage return...)
+// in the file's name become '_': "mtllib" reads a list of names separated by
+// white space, on one line.
+std::string materialPathFor(const std::string& objPath);
 
 // Whether the OBJ at objPath and its material file at materialPath (see
 // materialPathFor) can be written as the two files they are to be. Returns 0,

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "matrix.h"
-#include "vertexLighting.h"
+#include "lightingState.h"
 
 enum class StripKind { triangleStrip, quadStrip };
 enum class PolygonFill { fill, line, point };

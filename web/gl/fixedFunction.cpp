@@ -17,7 +17,7 @@
 
 #include "device.h"
 #include "matrixStack.h"
-#include "vertexLighting.h"
+#include "lightingState.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 // used: every light keeps GL's defaults for them, which leave it uniform.
 //
 // What does not depend on the vertex is worked out once per strip on the CPU
-// (vertexLighting.h): the first two lines and the ambient terms as one base
+// (lightingState.h): the first two lines and the ambient terms as one base
 // colour per side, the products of the material's and the light's colours,
 // and L and H where they are the same at every vertex.
 //
 // This file is GLSL ES 3.00 and C++ at once. The WebGL device compiles it
-// into its vertex shaders as text; vertexLighting.cpp includes it as code,
+// into its vertex shaders as text; lightingState.cpp includes it as code,
 // with small vector types that stand for GLSL's, so that the native tests
 // check the very equations the shaders run. Hence only what both languages
 // read alike: no swizzles, no out parameters, no overloads.

@@ -1,6 +1,6 @@
 # lightingEquation.glsl as C++ text, for the WebGL device's shaders:
 # lightingEquationText.h in the folder given, made again whenever the file
-# changes (it is also compiled as C++ itself, by vertexLighting.cpp).
+# changes (it is also compiled as C++ itself, by lightingState.cpp).
 function(zorvel_lighting_equation_text out_dir)
   set(source ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lightingEquation.glsl)
   file(READ ${source} ZORVEL_LIGHTING_EQUATION)

@@ -26,7 +26,7 @@ std::string lightingUniforms(const ProgramKey& key)
 
 // The lighting of the vertex at litPoint (eye space) with the object-space
 // normal litNormal, light by light, into the sums front and back: the same
-// steps as lightVertexSides (vertexLighting.cpp), without what the state
+// steps as litSideColours (lightingState.cpp), without what the state
 // makes constant.
 std::string lightingSteps(const ProgramKey& key)
 {

@@ -11,7 +11,7 @@ std::vector<StripVertex> shadeStripVertices(const ObjectVertex* vertices, std::i
         const Float4 eye = transformPoint(shading.modelview, {v.position[0], v.position[1], v.position[2], 1.0f});
         StripVertex s{transformPoint(shading.projection, eye), {second[0], second[1], second[2], 1.0f}, {}};
         if (shading.lighting) {
-            const SideColours sides = lightVertexSides(shading.lights, {eye[0], eye[1], eye[2]},
+            const SideColours sides = litSideColours(shading.lights, {eye[0], eye[1], eye[2]},
                                                        transformNormal(shading.normalMatrix, second));
             s.frontColour = sides.front;
             s.backColour = sides.back;

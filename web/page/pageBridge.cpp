@@ -112,9 +112,9 @@ bool roomForModel()
     const std::int64_t left = processMemoryRoom(needed);
     if (left >= needed)
         return true;
-    text = "the model of a mesh of " + std::to_string(bandCount) + " bands x " + std::to_string(sliceCount) +
-           " slices needs about " + std::to_string(needed / mebibyte) + " MiB to make, and the page has " +
-           std::to_string(left / mebibyte) + " MiB left; the export tool makes it from the same keys";
+    text = "the model of a mesh of " + meshSizeText() + " needs about " + std::to_string(needed / mebibyte) +
+           " MiB to make, and the page has " + std::to_string(left / mebibyte) +
+           " MiB left; the export tool makes it from the same keys";
     return false;
 }
 

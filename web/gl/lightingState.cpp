@@ -1,4 +1,4 @@
-#include "vertexLighting.h"
+#include "lightingState.h"
 
 #include <cmath>
 
@@ -96,7 +96,7 @@ LightingUniforms prepareLighting(const LightModel& model, const MaterialFace& fr
     return u;
 }
 
-SideColours lightVertexSides(const LightingUniforms& u, const Float3& eyePoint, const Float3& eyeNormal)
+SideColours litSideColours(const LightingUniforms& u, const Float3& eyePoint, const Float3& eyeNormal)
 {
     using namespace glsl;
     const vec3 e(eyePoint), n(eyeNormal);
@@ -117,9 +117,8 @@ SideColours lightVertexSides(const LightingUniforms& u, const Float3& eyePoint, 
     return {frontColour, u.twoSided ? asFloat4(sideColour(back, u.alpha[1])) : frontColour};
 }
 
-Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
-                   const LightModel& model, const Light* lights, std::int32_t lightCount)
+Float4 litColour(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
+                 const LightModel& model, const Light* lights, std::int32_t lightCount)
 {
-    return lightVertexSides(prepareLighting(model, material, material, lights, lightCount), eyePoint, eyeNormal)
-        .front;
+    return litSideColours(prepareLighting(model, material, material, lights, lightCount), eyePoint, eyeNormal).front;
 }

@@ -1,7 +1,9 @@
 // The lighting state of fixed-function GL, and the uniforms of the lighting
 // equation (lightingEquation.glsl) that a strip is lit with: what of the
 // equation does not depend on the vertex, worked out once for the lights
-// and materials in force.
+// and materials in force. The shaders light the vertices; the colours the
+// equation gives at one point are worked here too, for the strips drawn on
+// the CPU (stripShading.h) and the tests.
 #pragma once
 
 #include <array>
@@ -82,9 +84,9 @@ struct SideColours {
 
 // Both sides' colours of a vertex at eyePoint with the eye-space normal
 // eyeNormal, as the shaders light it: the back with the reversed normal.
-SideColours lightVertexSides(const LightingUniforms& uniforms, const Float3& eyePoint, const Float3& eyeNormal);
+SideColours litSideColours(const LightingUniforms& uniforms, const Float3& eyePoint, const Float3& eyeNormal);
 
 // The lit colour of one side: the given material, the given normal (pass
 // the reversed one for a back), one side's lighting alone.
-Float4 lightVertex(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
-                   const LightModel& model, const Light* lights, std::int32_t lightCount);
+Float4 litColour(const Float3& eyePoint, const Float3& eyeNormal, const MaterialFace& material,
+                 const LightModel& model, const Light* lights, std::int32_t lightCount);

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string>
 
-#include "vertexLighting.h"
+#include "lightingState.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(WebGlLighting, OneLightAgainstHandWorkedFactors)
         const Light light = whiteLight(c.lightPosition);
         LightModel viewerModel = model;
         viewerModel.localViewer = c.localViewer;
-        expectColour(lightVertex(c.point, c.normal, m, viewerModel, &light, 1), expectedColour(m, c.d, c.s));
+        expectColour(litColour(c.point, c.normal, m, viewerModel, &light, 1), expectedColour(m, c.d, c.s));
     }
 }
 
@@ -111,7 +111,7 @@ TEST(WebGlLighting, LightsAddUpAndOffLightsAddNothing)
         both[k] = material.emission[k] + material.ambient[k] * (0.5f + 0.2f + 0.2f) +
                   0.25f * (1.8f * material.diffuse[k] + 1.9f * material.specular[k]);
     both[3] = material.diffuse[3];
-    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, material, model, lights, 2), both);
+    expectColour(litColour({0, 0, -5}, {0, 0, 1}, material, model, lights, 2), both);
 
     Light offLights[] = {whiteLight({0, 0, 1, 0}), whiteLight({0, 3, 4, 0})};
     offLights[0].on = false;
@@ -120,7 +120,7 @@ TEST(WebGlLighting, LightsAddUpAndOffLightsAddNothing)
     for (int k = 0; k < 3; ++k)
         none[k] = material.emission[k] + 0.5f * material.ambient[k];
     none[3] = material.diffuse[3];
-    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, material, model, offLights, 2), none);
+    expectColour(litColour({0, 0, -5}, {0, 0, 1}, material, model, offLights, 2), none);
 }
 
 // Red, green and blue are clamped to [0, 1] after the sum.
@@ -129,12 +129,12 @@ TEST(WebGlLighting, ColourIsClamped)
     Light bright = whiteLight({0, 0, 1, 0});
     bright.diffuse = {5, 5, 5, 1};
     const LightModel model{modelAmbient, false, false};
-    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, material, model, &bright, 1), {1, 1, 1, 0.7f});
+    expectColour(litColour({0, 0, -5}, {0, 0, 1}, material, model, &bright, 1), {1, 1, 1, 0.7f});
 
     MaterialFace dark = material;
     dark.emission = {-2, -2, -2, 1};
     bright.on = false;
-    expectColour(lightVertex({0, 0, -5}, {0, 0, 1}, dark, model, &bright, 1), {0, 0, 0, 0.7f});
+    expectColour(litColour({0, 0, -5}, {0, 0, 1}, dark, model, &bright, 1), {0, 0, 0, 0.7f});
 }
 
 // One set-up lights both sides: the back with the back material and the
@@ -151,11 +151,11 @@ TEST(WebGlLighting, BothSidesComeFromOneSetUp)
         SCOPED_TRACE(localViewer ? "local viewer" : "viewer at infinity");
         const LightModel twoSided{modelAmbient, localViewer, true};
         const SideColours sides =
-            lightVertexSides(prepareLighting(twoSided, material, back, lights, 3), point, normal);
-        expectColour(sides.front, lightVertex(point, normal, material, twoSided, lights, 3));
-        expectColour(sides.back, lightVertex(point, reversed, back, twoSided, lights, 3));
+            litSideColours(prepareLighting(twoSided, material, back, lights, 3), point, normal);
+        expectColour(sides.front, litColour(point, normal, material, twoSided, lights, 3));
+        expectColour(sides.back, litColour(point, reversed, back, twoSided, lights, 3));
         const LightModel oneSided{modelAmbient, localViewer, false};
-        const SideColours same = lightVertexSides(prepareLighting(oneSided, material, back, lights, 3), point, normal);
+        const SideColours same = litSideColours(prepareLighting(oneSided, material, back, lights, 3), point, normal);
         EXPECT_EQ(same.back, same.front);
     }
 }
@@ -195,7 +195,7 @@ TEST(WebGlLighting, DefaultMaterialIsGreyWithoutHighlights)
     const LightModel model{{1, 1, 1, 1}, false, true};
     const double d = std::sqrt(0.5);
     const float grey = float(0.4 + 0.8 * d);
-    expectColour(lightVertex({0, 0, -9}, {float(d), 0, float(d)}, defaultMaterial, model, &light, 1),
+    expectColour(litColour({0, 0, -9}, {float(d), 0, float(d)}, defaultMaterial, model, &light, 1),
                  {grey, grey, grey, 1.0f});
 }
 
