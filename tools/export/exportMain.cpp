@@ -26,6 +26,7 @@
 #include "export/stlFile.h"
 #include "export/threeMfFile.h"
 #include "meshFiles.h"
+#include "numberOption.h"
 #include "objMaterialFile.h"
 #include "outputFile.h"
 #include "zorvelVersion.h"
@@ -108,15 +109,7 @@ bool parseFormat(const std::string& text, Format& format)
 // A height in millimetres, the whole word a number within the printable range.
 bool parseHeight(const std::string& text, float& heightMm)
 {
-    // Digits and a point only: no sign, exponent, hexadecimal or spaces.
-    if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !(value >= minPrintHeightMm && value <= maxPrintHeightMm))
-        return false;
-    heightMm = float(value);
-    return true;
+    return parseNumber(text, heightMm) && heightMm >= minPrintHeightMm && heightMm <= maxPrintHeightMm;
 }
 
 const char* formatName(Format format)

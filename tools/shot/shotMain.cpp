@@ -24,6 +24,7 @@
 #include "commandLine.h"
 #include "toolReplay.h"
 #include "mesh/peelMesh.h"
+#include "numberOption.h"
 #include "offscreen.h"
 #include "outputFile.h"
 #include "pngFile.h"
@@ -100,70 +101,10 @@ int fail(int status, const std::string& message)
     return status;
 }
 
-// A whole number in decimal digits, nothing else (no sign, no spaces). Values
-// past a billion stay at a billion: beyond any limit, and still an int.
-bool parseCount(const std::string& text, long& value)
-{
-    constexpr long ceiling = 1000000000;
-    if (text.empty())
-        return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = std::min(ceiling, value * 10 + (c - '0'));
-    }
-    return true;
-}
-
-// A decimal number: an optional sign, digits with an optional fraction
-// (or a fraction alone), an optional exponent; nothing else, no spaces.
-// Read as the nearest float.
-bool parseNumber(const std::string& text, float& value)
-{
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i - start;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t mantissa = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            return false;
-    }
-    if (i != text.size())
-        return false;
-    value = std::strtof(text.c_str(), nullptr);
-    return std::isfinite(value);
-}
-
 // Two numbers apart by a comma, each from -limit to limit.
 bool parsePair(const std::string& text, float limit, float& first, float& second)
 {
-    const std::size_t comma = text.find(',');
-    return comma != std::string::npos && parseNumber(text.substr(0, comma), first) &&
-           parseNumber(text.substr(comma + 1), second) && std::fabs(first) <= limit &&
-           std::fabs(second) <= limit;
-}
-
-std::string numberText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return parseNumberPair(text, first, second) && std::fabs(first) <= limit && std::fabs(second) <= limit;
 }
 
 bool parseSize(const std::string& text, int& width, int& height, std::string& error)
