@@ -29,11 +29,12 @@
 #include "numberOption.h"
 #include "objMaterialFile.h"
 #include "outputFile.h"
-#include "zorvelVersion.h"
+#include "toolOpening.h"
+
+const char* const programName = "zorvel-peel-export";
 
 namespace {
 
-constexpr const char* programName = "zorvel-peel-export";
 
 constexpr const char* usageText =
     "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply|glb|gltf|stl|3mf]\n"
@@ -86,15 +87,8 @@ struct ExportOptions {
     Format format = Format::unset;
     float heightMm = defaultPrintHeightMm;
     bool heightGiven = false;
-    bool help = false;
-    bool version = false;
+    OpeningFlags opening;  // --help, --version
 };
-
-int fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
-    return status;
-}
 
 bool parseFormat(const std::string& text, Format& format)
 {
@@ -139,15 +133,8 @@ Format formatOfPath(const std::string& path)
 bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
+        if (readOpeningFlag(argv[i], options.opening))
             continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
         std::string name, value;
         if (!readOption(argc, argv, i, {"--keys", "--output", "--format", "--height-mm"}, name, value,
                         error))
@@ -156,11 +143,8 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
         if (name == "--keys") {
             options.keys = value;
         } else if (name == "--output") {
-            if (value.empty() || value.back() == '/') {
-                error = "--output must name a file, not '" + value + "'";
+            if (!readOutputPath(value, options.output, error))
                 return false;
-            }
-            options.output = value;
         } else if (name == "--height-mm") {
             if (!parseHeight(value, options.heightMm)) {
                 error = "--height-mm wants a height in millimetres from " + std::to_string(int(minPrintHeightMm)) +
@@ -232,19 +216,6 @@ bool stageBytes(const std::string& path, const std::vector<unsigned char>& bytes
     return stageOutput(
         path, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
         error);
-}
-
-// The staged files put in place, with the notes of any written in place; or,
-// when staging or placing failed, none of them.
-bool placeOutputs(bool staged, std::string& error)
-{
-    if (!staged || !commitOutputs(error)) {
-        discardOutputs();
-        return false;
-    }
-    for (const std::string& note : takeOutputNotes())
-        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
-    return true;
 }
 
 // The closed solids of the mesh built, as STL or 3MF.
@@ -344,14 +315,8 @@ int main(int argc, char** argv)
     std::string error;
     if (!parseOptions(argc, argv, options, error))
         return fail(usageFailure, error);
-    if (options.help) {
-        std::fputs(usageText, stdout);
+    if (answerOpening(options.opening, usageText))
         return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", programName, zorvelVersion);
-        return 0;
-    }
     // A directory is refused as what it is, before its name is read for a
     // format.
     if (!options.output.empty() && !checkOutputTarget(options.output, error))
@@ -365,10 +330,5 @@ int main(int argc, char** argv)
     if (!readToolKeys(programName, options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
-    try {
-        return exportMesh(options, keys);
-    } catch (const std::bad_alloc&) {
-        // Keys can ask for a mesh far larger than memory ("N*100000").
-        return fail(runFailure, "out of memory");
-    }
+    return runOutOfMemoryGuarded([&] { return exportMesh(options, keys); });
 }

@@ -28,15 +28,16 @@
 #include "offscreen.h"
 #include "outputFile.h"
 #include "pngFile.h"
+#include "toolOpening.h"
 #include "render/display.h"
 #include "render/lighting.h"
 #include "view/fitView.h"
 #include "view/pictureView.h"
-#include "zorvelVersion.h"
+
+const char* const programName = "zorvel-peel-shot";
 
 namespace {
 
-constexpr const char* programName = "zorvel-peel-shot";
 // Numbered names have four digits, so a sequence lists in frame order.
 constexpr long maxFrames = 9999;
 // Pictures: one as large as 8192 x 8192 (a 192 MiB frame to read back), and
@@ -91,15 +92,8 @@ struct ShotOptions {
     std::string viewName;     // --view as given, "" when absent
     bool zoomOrShift = false;  // --zoom or --shift given
     PictureView view;         // --zoom and --shift
-    bool help = false;
-    bool version = false;
+    OpeningFlags opening;  // --help, --version
 };
-
-int fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
-    return status;
-}
 
 // Two numbers apart by a comma, each from -limit to limit.
 bool parsePair(const std::string& text, float limit, float& first, float& second)
@@ -134,15 +128,8 @@ bool parseSize(const std::string& text, int& width, int& height, std::string& er
 bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
+        if (readOpeningFlag(argv[i], options.opening))
             continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
         std::string name, value;
         if (!readOption(argc, argv, i,
                         {"--keys", "--size", "--output", "--frames", "--angles", "--view", "--zoom", "--shift"},
@@ -156,11 +143,8 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
                 return false;
             options.sizeText = value;
         } else if (name == "--output") {
-            if (value.empty() || value.back() == '/') {
-                error = "--output must name a file, not '" + value + "'";
+            if (!readOutputPath(value, options.output, error))
                 return false;
-            }
-            options.output = value;
         } else if (name == "--angles") {
             if (!parsePair(value, 360.0f, options.angleX, options.angleY)) {
                 error = "--angles wants two numbers of degrees from -360 to 360, like 12.5,-40, not '" +
@@ -331,10 +315,8 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
         if (!stageOutput(path, write, error))
             return fail(runFailure, error);
     }
-    if (!commitOutputs(error))
+    if (!placeOutputs(true, error))
         return fail(runFailure, error);
-    for (const std::string& note : takeOutputNotes())
-        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
     return 0;
 }
 
@@ -348,25 +330,13 @@ int main(int argc, char** argv)
     std::string error;
     if (!parseOptions(argc, argv, options, error))
         return fail(usageFailure, error);
-    if (options.help) {
-        std::fputs(usageText, stdout);
+    if (answerOpening(options.opening, usageText))
         return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", programName, zorvelVersion);
-        return 0;
-    }
     std::vector<KeyPress> keys;
     if (!readToolKeys(programName, options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
-    int status = 0;
-    try {
-        status = makeShots(options, keys);
-    } catch (const std::bad_alloc&) {
-        // Keys can ask for a mesh far larger than memory ("N*100000").
-        status = fail(runFailure, "out of memory");
-    }
+    const int status = runOutOfMemoryGuarded([&] { return makeShots(options, keys); });
     discardOutputs();
     closeOffscreen();
     return status;
