@@ -261,6 +261,12 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     std::string error;
     if (const int status = checkWorkUpFront(options, keys, error))
         return fail(status, error);
+    // The driver starts in openOffscreen; with too little room the kernel
+    // would end the process there without a word. The first mesh is checked
+    // once the driver has started, with the picture's size.
+    const MeshRoom room = measureDriverStartRoom(0);
+    if (room.left < room.needed)
+        return fail(runFailure, "out of memory: " + driverStartRefusal(room));
     OffscreenLimits limits{};
     if (!openOffscreen(limits, error))
         return fail(runFailure, "no offscreen OpenGL: " + error);
