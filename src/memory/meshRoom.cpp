@@ -51,6 +51,7 @@ MeshRoom measureDriverStartRoom(std::int64_t firstMeshBytes)
 
 std::string driverStartRefusal(const MeshRoom& room)
 {
-    return std::string("the OpenGL driver's start") + (room.needed > glDriverStartBytes ? " with the first mesh" : "") +
-           " needs " + mib(room.needed + mebibyte - 1) + " MiB and " + mib(room.left) + " MiB are left";
+    const char* withMesh = room.needed > glDriverStartBytes ? " with the first mesh" : "";
+    return std::string("the OpenGL driver's start") + withMesh + " needs " + mib(room.needed + mebibyte - 1) +
+           " MiB and " + mib(room.left) + " MiB are left";
 }

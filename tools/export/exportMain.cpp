@@ -9,8 +9,6 @@
 // draws nothing: the few keys that draw a frame draw it into the no-op GL of
 // glStubs.cpp.
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 

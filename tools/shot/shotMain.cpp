@@ -8,12 +8,9 @@
 // the whole model, as the browser page shows it.
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
