@@ -33,7 +33,6 @@ const char* const programName = "zorvel-peel-export";
 
 namespace {
 
-
 constexpr const char* usageText =
     "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply|glb|gltf|stl|3mf]\n"
     "                          [--height-mm H]\n"
