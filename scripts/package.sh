@@ -122,8 +122,9 @@ Description: 3-D viewer of a fruit whose rind is peeled in one spiral strip
  .
  zorvel-peel-shot draws the viewer's picture after a run of keys into a PNG
  file, without a display; zorvel-peel-export writes the mesh as OBJ, PLY or
- glTF. /usr/share/zorvel-peel/zorvel-peel.html is the viewer as one web page
- that opens from the disk in a browser.
+ glTF, or as solids to print, STL or 3MF.
+ /usr/share/zorvel-peel/zorvel-peel.html is the viewer as one web page that
+ opens from the disk in a browser.
 EOF
 (cd "$tree" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
 chmod 0644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"

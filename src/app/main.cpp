@@ -4,8 +4,10 @@
 #include <GL/glut.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "memory/heapTuning.h"
+#include "memory/meshRoom.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
 #include "app/startupStreams.h"
@@ -23,6 +25,14 @@ int main(int argc, char** argv)
     // The prompt is all that goes to standard output; if whoever reads it has
     // gone, the prompt is lost and the window stays, as with a closed output.
     std::signal(SIGPIPE, SIG_IGN);
+    // The driver starts in glutCreateWindow, and draws the first mesh soon
+    // after; with too little room for both the kernel would end the process
+    // there without a word.
+    const MeshRoom room = measureDriverStartRoom(meshBytesNeeded(bandCount, sliceCount));
+    if (room.left < room.needed) {
+        std::fprintf(stderr, "zorvel-peel: out of memory: %s\n", driverStartRefusal(room).c_str());
+        return 1;
+    }
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(10, 60);

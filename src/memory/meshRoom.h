@@ -63,6 +63,15 @@ constexpr DrawingMemory glDriverDrawing{0, 640, 320 * mebibyte, "draw"};
 constexpr DrawingMemory glDriverFirstDrawing{32 * mebibyte, glDriverDrawing.bytesPerEntry,
                                              glDriverDrawing.mostBytes, glDriverDrawing.use};
 
+// The driver's own start, before any frame or mesh: opening the display,
+// loading the renderer and making a context current on a first surface.
+// Charged to a fresh memory cgroup, the process's pages with the libraries'
+// pages it reads in, it came to at most 21.7 MiB for the viewer's window (GLX,
+// 620 x 160) and 18.2 MiB for the shot tool's (EGL without a window system);
+// in a cgroup of 16 MiB the kernel killed the viewer's start, of 14 MiB the
+// shot tool's.
+constexpr std::int64_t glDriverStartBytes = 24 * mebibyte;
+
 // The program's drawing: glDriverDrawing unless it sets another (before its
 // first build).
 extern DrawingMemory drawingMemory;
@@ -77,8 +86,22 @@ struct MeshRoom {
 };
 
 MeshRoom measureMeshRoom(std::int32_t bands, std::int32_t slices);
+// The needed part of it alone, asking the system nothing.
+std::int64_t meshBytesNeeded(std::int32_t bands, std::int32_t slices);
 
 // "would leave too little memory to draw it (it needs N MiB more and M MiB are
 // left)", with the program's use of the mesh: the end of a refusal's message
 // after the mesh it names.
 std::string meshRoomRefusal(const MeshRoom& room);
+
+// Whether the GL driver can start in what the process can still take, and
+// then build and draw a first mesh that needs firstMeshBytes (0: that mesh is
+// checked on its own once the driver has started): asked before the driver
+// is started, since a start with too little room is ended by the kernel
+// without a word. Left is below needed when it cannot.
+MeshRoom measureDriverStartRoom(std::int64_t firstMeshBytes);
+
+// "the OpenGL driver's start needs N MiB and M MiB are left" ("the OpenGL
+// driver's start with the first mesh needs" when one was counted): the end
+// of the refusal after "out of memory: ".
+std::string driverStartRefusal(const MeshRoom& room);

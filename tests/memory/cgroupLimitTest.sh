@@ -9,13 +9,18 @@
 # hierarchy. Skipped (exit status 77) with the reason otherwise. The cgroup is
 # removed however the test ends.
 #
-# Usage: bash cgroupLimitTest.sh path/to/zorvel-peel-export [path/to/zorvel-peel-shot]
+# Then, in 12 MiB, too little for the OpenGL driver to start: the shot tool
+# and the viewer refuse in words before they start it, where the kernel used
+# to kill them in the driver's start without a word.
+#
+# Usage: bash cgroupLimitTest.sh path/to/zorvel-peel-export [path/to/zorvel-peel-shot [path/to/zorvel-peel]]
 
 EXPORT=${1:-}
 SHOT=${2:-}
+VIEWER=${3:-}
 fail() { echo "[cgroupLimitTest] FAIL: $*" >&2; exit 1; }
 skip() { echo "[cgroupLimitTest] skipped: $*" >&2; exit 77; }
-[ -x "$EXPORT" ] || fail "usage: $0 path/to/zorvel-peel-export [path/to/zorvel-peel-shot]"
+[ -x "$EXPORT" ] || fail "usage: $0 path/to/zorvel-peel-export [path/to/zorvel-peel-shot [path/to/zorvel-peel]]"
 command -v prlimit >/dev/null || fail "required tool 'prlimit' is not installed (util-linux)"
 [ "$(id -u)" -eq 0 ] || skip "needs root to make a cgroup"
 
@@ -109,4 +114,32 @@ fi
 in_cgroup "$EXPORT" --keys "u" --format glb --output "$work/small.glb" 2>"$work/small.err" ||
     fail "a small export in the cgroup failed: $(cat "$work/small.err")"
 [ -s "$work/small.glb" ] || fail "a small export in the cgroup wrote nothing"
+
+# driver_refused NAME COMMAND...: in the small cgroup the command ends with
+# status 1 and one line refusing the driver's start in words.
+driver_refused() {
+    local name=$1 status said
+    shift
+    in_cgroup "$@" >/dev/null 2>"$work/driver.err"
+    status=$?
+    said=$(cat "$work/driver.err")
+    [ "$status" -eq 1 ] || fail "$name in 12 MiB: exit status $status, expected 1 (137: killed); stderr: $said"
+    [ "$(wc -l <"$work/driver.err")" -eq 1 ] || fail "$name in 12 MiB: expected one line, got: $said"
+    [[ "$said" =~ ^zorvel-peel(-shot)?:\ out\ of\ memory:\ the\ OpenGL\ driver\'s\ start(\ with\ the\ first\ mesh)?\ needs\ [0-9]+\ MiB\ and\ [0-9]+\ MiB\ are\ left$ ]] ||
+        fail "$name in 12 MiB: not refused in words: $said"
+    echo "[cgroupLimitTest] $name: $said" >&2
+}
+if [ -n "$SHOT$VIEWER" ]; then
+    # A new cgroup: the old one can keep charges of the runs above that no
+    # longer belong to any process, which would leave less than its limit.
+    rmdir "$cgroup" 2>/dev/null || fail "cannot remove the cgroup $cgroup"
+    cgroup="" LIMIT=$((12 * 1024 * 1024))
+    make_cgroup "$mount$own" || make_cgroup "$mount" || fail "cannot make a cgroup of 12 MiB"
+    if [ -n "$SHOT" ]; then
+        driver_refused shot "$SHOT" --output "$work/small.png"
+        [ ! -e "$work/small.png" ] || fail "shot in 12 MiB: a file was written"
+    fi
+    # No display: the refusal comes before the viewer would look for one.
+    [ -z "$VIEWER" ] || DISPLAY= driver_refused viewer "$VIEWER"
+fi
 echo "[cgroupLimitTest] PASS" >&2

@@ -9,8 +9,6 @@
 // draws nothing: the few keys that draw a frame draw it into the no-op GL of
 // glStubs.cpp.
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -28,13 +26,14 @@
 #include "export/printSolid.h"
 #include "export/stlFile.h"
 #include "export/threeMfFile.h"
+#include "numberOption.h"
 #include "objMaterialFile.h"
 #include "outputFile.h"
-#include "zorvelVersion.h"
+#include "toolOpening.h"
+
+const char* const programName = "zorvel-peel-export";
 
 namespace {
-
-constexpr const char* programName = "zorvel-peel-export";
 
 constexpr const char* usageText =
     "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply|glb|gltf|stl|3mf]\n"
@@ -87,15 +86,8 @@ struct ExportOptions {
     Format format = Format::unset;
     float heightMm = defaultPrintHeightMm;
     bool heightGiven = false;
-    bool help = false;
-    bool version = false;
+    OpeningFlags opening;  // --help, --version
 };
-
-int fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
-    return status;
-}
 
 bool parseFormat(const std::string& text, Format& format)
 {
@@ -110,15 +102,7 @@ bool parseFormat(const std::string& text, Format& format)
 // A height in millimetres, the whole word a number within the printable range.
 bool parseHeight(const std::string& text, float& heightMm)
 {
-    // Digits and a point only: no sign, exponent, hexadecimal or spaces.
-    if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !(value >= minPrintHeightMm && value <= maxPrintHeightMm))
-        return false;
-    heightMm = float(value);
-    return true;
+    return parseNumber(text, heightMm) && heightMm >= minPrintHeightMm && heightMm <= maxPrintHeightMm;
 }
 
 const char* formatName(Format format)
@@ -148,15 +132,8 @@ Format formatOfPath(const std::string& path)
 bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
+        if (readOpeningFlag(argv[i], options.opening))
             continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
         std::string name, value;
         if (!readOption(argc, argv, i, {"--keys", "--output", "--format", "--height-mm"}, name, value,
                         error))
@@ -165,11 +142,8 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
         if (name == "--keys") {
             options.keys = value;
         } else if (name == "--output") {
-            if (value.empty() || value.back() == '/') {
-                error = "--output must name a file, not '" + value + "'";
+            if (!readOutputPath(value, options.output, error))
                 return false;
-            }
-            options.output = value;
         } else if (name == "--height-mm") {
             if (!parseHeight(value, options.heightMm)) {
                 error = "--height-mm wants a height in millimetres from " + std::to_string(int(minPrintHeightMm)) +
@@ -239,19 +213,6 @@ bool stageObj(const ExportOptions& options, const PeelExport& mesh, std::string&
     // in place always finds the material file it names.
     return stageBytes(materials, encodeMtl(mesh), error) &&
            stageBytes(options.output, encodeObj(mesh, materialsName), error);
-}
-
-// The staged files put in place, with the notes of any written in place; or,
-// when staging or placing failed, none of them.
-bool placeOutputs(bool staged, std::string& error)
-{
-    if (!staged || !commitOutputs(error)) {
-        discardOutputs();
-        return false;
-    }
-    for (const std::string& note : takeOutputNotes())
-        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
-    return true;
 }
 
 // The closed solids of the mesh built, as STL or 3MF.
@@ -351,14 +312,8 @@ int main(int argc, char** argv)
     std::string error;
     if (!parseOptions(argc, argv, options, error))
         return fail(usageFailure, error);
-    if (options.help) {
-        std::fputs(usageText, stdout);
+    if (answerOpening(options.opening, usageText))
         return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", programName, zorvelVersion);
-        return 0;
-    }
     // A directory is refused as what it is, before its name is read for a
     // format.
     if (!options.output.empty() && !checkOutputTarget(options.output, error))
@@ -372,10 +327,5 @@ int main(int argc, char** argv)
     if (!readToolKeys(programName, options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
-    try {
-        return exportMesh(options, keys);
-    } catch (const std::bad_alloc&) {
-        // Keys can ask for a mesh far larger than memory ("N*100000").
-        return fail(runFailure, "out of memory");
-    }
+    return runOutOfMemoryGuarded([&] { return exportMesh(options, keys); });
 }

@@ -8,12 +8,9 @@
 // the whole model, as the browser page shows it.
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,18 +21,20 @@
 #include "commandLine.h"
 #include "toolReplay.h"
 #include "mesh/peelMesh.h"
+#include "numberOption.h"
 #include "offscreen.h"
 #include "outputFile.h"
 #include "pngFile.h"
+#include "toolOpening.h"
 #include "render/display.h"
 #include "render/lighting.h"
 #include "view/fitView.h"
 #include "view/pictureView.h"
-#include "zorvelVersion.h"
+
+const char* const programName = "zorvel-peel-shot";
 
 namespace {
 
-constexpr const char* programName = "zorvel-peel-shot";
 // Numbered names have four digits, so a sequence lists in frame order.
 constexpr long maxFrames = 9999;
 // Pictures: one as large as 8192 x 8192 (a 192 MiB frame to read back), and
@@ -90,80 +89,13 @@ struct ShotOptions {
     std::string viewName;     // --view as given, "" when absent
     bool zoomOrShift = false;  // --zoom or --shift given
     PictureView view;         // --zoom and --shift
-    bool help = false;
-    bool version = false;
+    OpeningFlags opening;  // --help, --version
 };
-
-int fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
-    return status;
-}
-
-// A whole number in decimal digits, nothing else (no sign, no spaces). Values
-// past a billion stay at a billion: beyond any limit, and still an int.
-bool parseCount(const std::string& text, long& value)
-{
-    constexpr long ceiling = 1000000000;
-    if (text.empty())
-        return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = std::min(ceiling, value * 10 + (c - '0'));
-    }
-    return true;
-}
-
-// A decimal number: an optional sign, digits with an optional fraction
-// (or a fraction alone), an optional exponent; nothing else, no spaces.
-// Read as the nearest float.
-bool parseNumber(const std::string& text, float& value)
-{
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i - start;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t mantissa = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            return false;
-    }
-    if (i != text.size())
-        return false;
-    value = std::strtof(text.c_str(), nullptr);
-    return std::isfinite(value);
-}
 
 // Two numbers apart by a comma, each from -limit to limit.
 bool parsePair(const std::string& text, float limit, float& first, float& second)
 {
-    const std::size_t comma = text.find(',');
-    return comma != std::string::npos && parseNumber(text.substr(0, comma), first) &&
-           parseNumber(text.substr(comma + 1), second) && std::fabs(first) <= limit &&
-           std::fabs(second) <= limit;
-}
-
-std::string numberText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return parseNumberPair(text, first, second) && std::fabs(first) <= limit && std::fabs(second) <= limit;
 }
 
 bool parseSize(const std::string& text, int& width, int& height, std::string& error)
@@ -193,15 +125,8 @@ bool parseSize(const std::string& text, int& width, int& height, std::string& er
 bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
+        if (readOpeningFlag(argv[i], options.opening))
             continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
         std::string name, value;
         if (!readOption(argc, argv, i,
                         {"--keys", "--size", "--output", "--frames", "--angles", "--view", "--zoom", "--shift"},
@@ -215,11 +140,8 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
                 return false;
             options.sizeText = value;
         } else if (name == "--output") {
-            if (value.empty() || value.back() == '/') {
-                error = "--output must name a file, not '" + value + "'";
+            if (!readOutputPath(value, options.output, error))
                 return false;
-            }
-            options.output = value;
         } else if (name == "--angles") {
             if (!parsePair(value, 360.0f, options.angleX, options.angleY)) {
                 error = "--angles wants two numbers of degrees from -360 to 360, like 12.5,-40, not '" +
@@ -336,6 +258,12 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     std::string error;
     if (const int status = checkWorkUpFront(options, keys, error))
         return fail(status, error);
+    // The driver starts in openOffscreen; with too little room the kernel
+    // would end the process there without a word. The first mesh is checked
+    // once the driver has started, with the picture's size.
+    const MeshRoom room = measureDriverStartRoom(0);
+    if (room.left < room.needed)
+        return fail(runFailure, "out of memory: " + driverStartRefusal(room));
     OffscreenLimits limits{};
     if (!openOffscreen(limits, error))
         return fail(runFailure, "no offscreen OpenGL: " + error);
@@ -390,10 +318,8 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
         if (!stageOutput(path, write, error))
             return fail(runFailure, error);
     }
-    if (!commitOutputs(error))
+    if (!placeOutputs(true, error))
         return fail(runFailure, error);
-    for (const std::string& note : takeOutputNotes())
-        std::fprintf(stderr, "%s: %s\n", programName, note.c_str());
     return 0;
 }
 
@@ -407,25 +333,13 @@ int main(int argc, char** argv)
     std::string error;
     if (!parseOptions(argc, argv, options, error))
         return fail(usageFailure, error);
-    if (options.help) {
-        std::fputs(usageText, stdout);
+    if (answerOpening(options.opening, usageText))
         return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", programName, zorvelVersion);
-        return 0;
-    }
     std::vector<KeyPress> keys;
     if (!readToolKeys(programName, options.keys, keys, error))
         return fail(usageFailure, "--keys: " + error);
 
-    int status = 0;
-    try {
-        status = makeShots(options, keys);
-    } catch (const std::bad_alloc&) {
-        // Keys can ask for a mesh far larger than memory ("N*100000").
-        status = fail(runFailure, "out of memory");
-    }
+    const int status = runOutOfMemoryGuarded([&] { return makeShots(options, keys); });
     discardOutputs();
     closeOffscreen();
     return status;

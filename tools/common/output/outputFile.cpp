@@ -1,8 +1,8 @@
 // The output routine's public face (outputFile.h), made of its parts: the
-// files on their way (outputPending.h), interrupts (outputSignals.h),
-// writing bytes (outputStreams.h), staging (outputStaging.h), placing
-// (outputPlacing.h) and putting back (outputPutBack.h). The notes of files
-// written in place are kept here.
+// files on their way and the interrupts (pendingFiles.h), staging their
+// contents (stagingFiles.h), and placing them or putting back what they
+// replaced (placingFiles.h). The notes of files written in place are kept
+// here.
 #include "outputFile.h"
 
 #include <sys/stat.h>
@@ -11,13 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "outputPending.h"
-#include "outputPlacing.h"
-#include "outputPutBack.h"
-#include "outputSignals.h"
-#include "outputStaging.h"
-#include "outputStreams.h"
 #include "outputTarget.h"
+#include "pendingFiles.h"
+#include "placingFiles.h"
+#include "stagingFiles.h"
 
 using namespace outputFiles;
 

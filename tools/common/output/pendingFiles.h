@@ -1,3 +1,17 @@
+// The files of a run on their way to their place, and the interrupts that
+// may come while they are: the records the parts of the output routine
+// (outputFile.h) share, and the handler that reads them.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace outputFiles {
+
 // The files of a run on their way to their place, as the parts of the
 // output routine (outputFile.h) share them: each file's record, the list the
 // interrupt handler reads, the run's order of commit, and the descriptors
@@ -17,15 +31,6 @@
 // atomic operation. Paths are plain C strings made before the entry is
 // published. The list grows by one entry per file written (a few thousand
 // at most), so keeping settled entries costs little.
-#pragma once
-
-#include <sys/types.h>
-
-#include <atomic>
-#include <string>
-#include <vector>
-
-namespace outputFiles {
 
 enum : int { fileWriting, fileComplete, fileSettled };
 
@@ -83,5 +88,31 @@ void forgetEntry(PendingFile* file);
 // Ends a file's part in the run: its descriptors closed, its temporary file
 // removed where it was not placed.
 void settle(PendingFile* file);
+
+// Interrupts while the output routine has files pending: SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT put the complete files in place (unless the run asked
+// for none), remove named temporary files of unfinished ones, and end the
+// process as the signal would have.
+
+// Set for files that only make sense together: an interrupt places none.
+extern std::atomic<bool> placeNoneOnInterrupt;
+
+sigset_t interruptSet();
+
+// The interrupts wait while it lives: no handler can fall between the steps
+// of making or placing a file.
+struct InterruptsHeld {
+    sigset_t previous;
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+// Once, before the first file: the interrupt handler (not for a signal the
+// process was started with ignored, as under nohup or in a background job),
+// errors in place of SIGPIPE and SIGXFSZ, and as many descriptors as the
+// process may have, one for each unnamed file of a long run.
+void guardSignals();
 
 }  // namespace outputFiles
