@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "export/zipPackage.h"
-#include "render/lighting.h"
+#include "render/materials.h"
 
 namespace {
 

@@ -35,11 +35,6 @@
 
 namespace {
 
-void buildFromSettings()
-{
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-}
-
 // The mesh for the settings as the key left them. When there is no room for
 // it, or its build runs out of memory, the key is refused: the settings go
 // back to `before`, whose grids are still there, or, after a failed build,
@@ -56,7 +51,7 @@ void rebuild(const SceneSnapshot& before)
         return;
     restoreSceneSnapshot(before);
     if (build == MeshBuild::outOfMemory)
-        buildFromSettings();
+        buildMeshFromSettings();
 }
 
 void toggleLight(std::int32_t& lightOn, GLenum light)
@@ -94,7 +89,7 @@ MeshBuild buildMeshForSettings(MeshRoom& room)
     if (room.needed > room.left)
         return MeshBuild::noRoom;
     const std::int64_t failures = outOfMemoryBuilds;
-    buildFromSettings();
+    buildMeshFromSettings();
     return outOfMemoryBuilds == failures ? MeshBuild::built : MeshBuild::outOfMemory;
 }
 

@@ -446,7 +446,7 @@ TEST_P(KeyTable, ChangesItsSettingsAndFollowsUpAsRecorded)
 {
     const KeyCase& c = GetParam();
     c.setUp();
-    rebuildMeshFromSettings();
+    buildMeshFromSettings();
     plantMarkers();
     clearGlCalls();
     const SceneSettings before = SceneSettings::capture();
@@ -506,7 +506,7 @@ TEST(IgnoredKeys, UpperCaseOfLowerCaseCommandsDoesNothingWhileAnimating)
     light0On = 0;
     centreLightMode = 1;
     polygonMode = kLine;
-    rebuildMeshFromSettings();
+    buildMeshFromSettings();
     for (int key : std::initializer_list<int>{'A', 'B', 'F', 'L', 'P', 'Q', 'R', 'S', 'c', '3',
                                                ' ', 0, 26, 123, 255}) {
         SCOPED_TRACE("key code " + std::to_string(key));
