@@ -21,6 +21,7 @@
 #include "glRecorder.h"
 #include "input/keyboard.h"
 #include "mesh/peelMesh.h"
+#include "piConstant.h"
 #include "sceneStateGuard.h"
 
 namespace {
@@ -36,8 +37,6 @@ constexpr std::uint32_t kQuadStrip = 0x0008;
 constexpr std::uint32_t kTriangleStrip = 0x0005;
 constexpr std::uint32_t kFill = 0x1B02;
 constexpr std::uint32_t kLine = 0x1B01;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Closed-form cone terms of the cone tangent to a fruit of vertical semi-axis
 // ry along the latitude of `turns` bands out of `bands`.
