@@ -311,7 +311,7 @@ void measureViewerAlone(const Options& options)
             continue;
         bandCount = d.bands;
         sliceCount = d.slices;
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
         const auto drawViewer = [] { display(); };
         Samples warm;
         warm.ms.reserve(std::size_t(options.warmup));
@@ -334,7 +334,7 @@ void measureAgainstBaseline(const Options& options)
             continue;
         bandCount = d.bands;
         sliceCount = d.slices;
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
         const FlatFrame flat = flattenMesh();
         const auto drawViewer = [] { display(); };
         const auto drawBaseline = [&flat] { baselineFrame(flat); };
@@ -386,7 +386,7 @@ int runMeasurement(const Options& options, int argc, char** argv)
     glutDisplayFunc([] {});  // frames are drawn by the loops here
     bandCount = densities[0].bands;
     sliceCount = densities[0].slices;
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     // In place of the viewer's prompt, at the same point.
     std::printf("renderer %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));

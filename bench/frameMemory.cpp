@@ -118,7 +118,7 @@ int measure(const Density& d, const std::string& state, const Size& size, int fr
     glutCreateWindow("Zorvel Peel frame memory");
     setUpLightingAndProjection(size.width, size.height);
     glutDisplayFunc([] {});
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     const Status beforeFirst = readStatus();
     clearResidentPeak();
     drawFrames(1);
@@ -132,7 +132,7 @@ int measure(const Density& d, const std::string& state, const Size& size, int fr
 
     bandCount = d.bands;
     sliceCount = d.slices;
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     const Status built = readStatus();
     clearResidentPeak();
     drawFrames(frames);

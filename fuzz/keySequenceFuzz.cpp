@@ -102,7 +102,7 @@ void resetToStartUp()
     const bool rebuild = !sameMesh(SceneSettings::capture(), startUp);
     startUp.apply();
     if (rebuild) {
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
         ::coneSag = startUp.coneSag;  // a rebuild with turns peeled sets them
         ::coneBase = startUp.coneBase;
     }
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     if (const char* wanted = std::getenv("ZORVEL_FUZZ_KEYS"))
         keysWanted = std::strtoull(wanted, nullptr, 10);
     std::atexit(reportKeys);
-    buildMeshFromSettings();  // as main does before the first event
+    buildPeelMeshFromSettings();  // as main does before the first event
     const std::string initial = sceneStateViolations() + meshViolations();
     if (!initial.empty())
         fail(initial, "");

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     glutIdleFunc(display);  // frames are drawn whenever no events wait
     glutDisplayFunc(display);
 
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     // Shown at once, also when the output goes to a pipe; a pipe that is full
     // gets it once it is read, while the window goes on. A tenth of a second
     // is far more than any stream that takes it at once needs.

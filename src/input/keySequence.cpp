@@ -325,7 +325,7 @@ bool refuseOwedKeys(KeyReplay& replay, ReplayOutcome outcome)
     restoreSceneSnapshot(replay.beforeOwed);
     meshBuildDue = 0;
     if (replay.builtSinceOwed && !replay.dry)
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
     replay.replayed = replay.owedFrom;
     replay.buildOwed = false;
     return refuse(replay, outcome);

@@ -51,7 +51,7 @@ void rebuild(const SceneSnapshot& before)
         return;
     restoreSceneSnapshot(before);
     if (build == MeshBuild::outOfMemory)
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
 }
 
 void toggleLight(std::int32_t& lightOn, GLenum light)
@@ -89,7 +89,7 @@ MeshBuild buildMeshForSettings(MeshRoom& room)
     if (room.needed > room.left)
         return MeshBuild::noRoom;
     const std::int64_t failures = outOfMemoryBuilds;
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     return outOfMemoryBuilds == failures ? MeshBuild::built : MeshBuild::outOfMemory;
 }
 

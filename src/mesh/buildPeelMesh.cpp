@@ -122,7 +122,7 @@ void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32
         applyFlipPattern(bands, slices);
 }
 
-void buildMeshFromSettings()
+void buildPeelMeshFromSettings()
 {
     buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
 }

@@ -63,7 +63,7 @@ void buildPeelMesh(float radiusX, float radiusY, float radiusZ,
 
 // The build for the settings as they stand: their semi-axes and counts. The
 // first mesh of start-up (app/startup.h) and every rebuild a key asks for.
-void buildMeshFromSettings();
+void buildPeelMeshFromSettings();
 
 // Releases the six grids, as every build does first: after it no mesh is
 // present and the next build starts from nothing.

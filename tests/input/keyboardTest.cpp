@@ -445,7 +445,7 @@ TEST_P(KeyTable, ChangesItsSettingsAndFollowsUpAsRecorded)
 {
     const KeyCase& c = GetParam();
     c.setUp();
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     plantMarkers();
     clearGlCalls();
     const SceneSettings before = SceneSettings::capture();
@@ -505,7 +505,7 @@ TEST(IgnoredKeys, UpperCaseOfLowerCaseCommandsDoesNothingWhileAnimating)
     light0On = 0;
     centreLightMode = 1;
     polygonMode = kLine;
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     for (int key : std::initializer_list<int>{'A', 'B', 'F', 'L', 'P', 'Q', 'R', 'S', 'c', '3',
                                                ' ', 0, 26, 123, 255}) {
         SCOPED_TRACE("key code " + std::to_string(key));

@@ -38,5 +38,5 @@ inline void buildShape(const MeshShape& s)
     bandCount = s.bands;
     sliceCount = s.slices;
     peeledTurns = s.turns;
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
 }

@@ -87,14 +87,14 @@ public:
     SceneStateGuard() : saved_(SceneSettings::capture())
     {
         SceneSettings::startUp().apply();
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
         setGlRecording(true);
         clearGlCalls();
     }
     ~SceneStateGuard()
     {
         saved_.apply();
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
         // A rebuild with turns peeled rewrites the cone terms; keep the saved ones.
         ::coneSag = saved_.coneSag;
         ::coneBase = saved_.coneBase;

@@ -36,7 +36,7 @@ protected:
         peeledTurns = turns;
         sliceCount = slices;
         bandCount = bands;
-        buildMeshFromSettings();
+        buildPeelMeshFromSettings();
         ASSERT_TRUE(meshPresent());
     }
     SceneStateGuard guard_;

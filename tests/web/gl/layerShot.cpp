@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     }
     openSoftwareFrame(width, height);
     setUpLightingAndProjection(width, height);
-    buildMeshFromSettings();
+    buildPeelMeshFromSettings();
     if (replayKeys(keys, error) != ReplayOutcome::done) {
         std::fprintf(stderr, "web_gl_layer_shot: %s\n", error.c_str());
         return 2;
