@@ -48,16 +48,14 @@
 #endif
 
 #include "memory/heapTuning.h"
-#include "app/reshape.h"
+#include "app/camera.h"
 #include "app/sceneState.h"
+#include "app/startup.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
 #include "render/lighting.h"
 
 namespace {
-
-constexpr int windowWidth = 620;
-constexpr int windowHeight = 160;
 
 struct Density {
     const char* name;
@@ -313,7 +311,7 @@ void measureViewerAlone(const Options& options)
             continue;
         bandCount = d.bands;
         sliceCount = d.slices;
-        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+        buildPeelMeshFromSettings();
         const auto drawViewer = [] { display(); };
         Samples warm;
         warm.ms.reserve(std::size_t(options.warmup));
@@ -336,7 +334,7 @@ void measureAgainstBaseline(const Options& options)
             continue;
         bandCount = d.bands;
         sliceCount = d.slices;
-        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+        buildPeelMeshFromSettings();
         const FlatFrame flat = flattenMesh();
         const auto drawViewer = [] { display(); };
         const auto drawBaseline = [&flat] { baselineFrame(flat); };
@@ -381,15 +379,14 @@ int runMeasurement(const Options& options, int argc, char** argv)
         raiseHeapThresholds();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(10, 60);
+    glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Zorvel Peel frame bench");
-    initLighting();
-    reshape(windowWidth, windowHeight);
+    setUpLightingAndProjection(windowWidth, windowHeight);
     glutDisplayFunc([] {});  // frames are drawn by the loops here
     bandCount = densities[0].bands;
     sliceCount = densities[0].slices;
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    buildPeelMeshFromSettings();
     // In place of the viewer's prompt, at the same point.
     std::printf("renderer %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));

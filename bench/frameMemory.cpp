@@ -39,12 +39,12 @@
 #include <vector>
 
 #include "memory/heapTuning.h"
-#include "app/reshape.h"
+#include "app/camera.h"
 #include "app/sceneState.h"
+#include "app/startup.h"
 #include "input/keyboard.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
-#include "render/lighting.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ double mib(long long kb)
 }
 
 struct Size {
-    int width = 620, height = 160;
+    int width = windowWidth, height = windowHeight;
 };
 
 int measure(const Density& d, const std::string& state, const Size& size, int frames, int argc,
@@ -113,13 +113,12 @@ int measure(const Density& d, const std::string& state, const Size& size, int fr
     keepFreedHeapMemory();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(10, 60);
+    glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(size.width, size.height);
     glutCreateWindow("Zorvel Peel frame memory");
-    initLighting();
-    reshape(size.width, size.height);
+    setUpLightingAndProjection(size.width, size.height);
     glutDisplayFunc([] {});
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    buildPeelMeshFromSettings();
     const Status beforeFirst = readStatus();
     clearResidentPeak();
     drawFrames(1);
@@ -133,7 +132,7 @@ int measure(const Density& d, const std::string& state, const Size& size, int fr
 
     bandCount = d.bands;
     sliceCount = d.slices;
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    buildPeelMeshFromSettings();
     const Status built = readStatus();
     clearResidentPeak();
     drawFrames(frames);

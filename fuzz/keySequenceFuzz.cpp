@@ -95,11 +95,6 @@ void reportKeys()
                  seconds.count() > 0.0 ? double(keysPressed) / seconds.count() : 0.0);
 }
 
-void rebuildFromState()
-{
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-}
-
 // Back to the start-up state; the grids are rebuilt only when the last input
 // left a different mesh, since the rebuild is most of an input's cost.
 void resetToStartUp()
@@ -107,7 +102,7 @@ void resetToStartUp()
     const bool rebuild = !sameMesh(SceneSettings::capture(), startUp);
     startUp.apply();
     if (rebuild) {
-        rebuildFromState();
+        buildPeelMeshFromSettings();
         ::coneSag = startUp.coneSag;  // a rebuild with turns peeled sets them
         ::coneBase = startUp.coneBase;
     }
@@ -142,7 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     if (const char* wanted = std::getenv("ZORVEL_FUZZ_KEYS"))
         keysWanted = std::strtoull(wanted, nullptr, 10);
     std::atexit(reportKeys);
-    rebuildFromState();  // as main does before the first event
+    buildPeelMeshFromSettings();  // as main does before the first event
     const std::string initial = sceneStateViolations() + meshViolations();
     if (!initial.empty())
         fail(initial, "");

@@ -7,15 +7,16 @@
 #include <cstdio>
 
 #include "memory/heapTuning.h"
+#include "app/camera.h"
 #include "memory/meshRoom.h"
 #include "app/reshape.h"
 #include "app/sceneState.h"
+#include "app/startup.h"
 #include "app/startupStreams.h"
 #include "input/keyboard.h"
 #include "input/specialKey.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
-#include "render/lighting.h"
 
 int main(int argc, char** argv)
 {
@@ -35,12 +36,11 @@ int main(int argc, char** argv)
     }
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(10, 60);
-    glutInitWindowSize(620, 160);
+    glutInitWindowPosition(windowX, windowY);
+    glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Zorvel Peel");
     // Face culling is never enabled: both faces of the rind are to be seen.
-    initLighting();
-    reshape(620, 160);
+    setUpLightingAndProjection(windowWidth, windowHeight);
 
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(specialKey);
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     glutIdleFunc(display);  // frames are drawn whenever no events wait
     glutDisplayFunc(display);
 
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    buildPeelMeshFromSettings();
     // Shown at once, also when the output goes to a pipe; a pipe that is full
     // gets it once it is read, while the window goes on. A tenth of a second
     // is far more than any stream that takes it at once needs.

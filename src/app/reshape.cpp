@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "app/camera.h"
+
 void reshape(int width, int height)
 {
     glViewport(0, 0, width, height);
@@ -11,6 +13,6 @@ void reshape(int width, int height)
     const float aspect = static_cast<float>(width) / static_cast<float>(height == 0 ? 1 : height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // The model stands 9 units away (modelDistance), well inside near and far.
+    // The model stands modelDistance away, well inside near and far.
     gluPerspective(viewFieldOfViewY, aspect, viewNear, viewFar);
 }

@@ -1,9 +1,9 @@
 // The material of each exported surface, taken from the frame's own material
-// table (render/lighting.h), and how the files express it.
+// table (render/materials.h), and how the files express it.
 #pragma once
 
 #include "export/peelExport.h"
-#include "render/lighting.h"
+#include "render/materials.h"
 
 struct SurfaceMaterial {
     const char* name;           // the group's name

@@ -6,7 +6,7 @@
 
 #include "export/fileBytes.h"
 #include "export/zipPackage.h"
-#include "render/lighting.h"
+#include "render/materials.h"
 
 namespace {
 

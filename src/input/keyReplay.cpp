@@ -84,7 +84,7 @@ bool refuseOwedKeys(KeyReplay& replay, ReplayOutcome outcome)
     restoreSceneSnapshot(replay.beforeOwed);
     meshBuildDue = 0;
     if (replay.builtSinceOwed && !replay.dry)
-        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+        buildPeelMeshFromSettings();
     replay.replayed = replay.owedFrom;
     replay.buildOwed = false;
     return refuse(replay, outcome);

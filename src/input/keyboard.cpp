@@ -49,11 +49,6 @@
 
 namespace {
 
-void buildFromSettings()
-{
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-}
-
 // The mesh for the settings as the key left them. When there is no room for
 // it, or its build runs out of memory, the key is refused: the settings go
 // back to `before`, whose grids are still there, or, after a failed build,
@@ -70,7 +65,7 @@ void rebuild(const SceneSnapshot& before)
         return;
     restoreSceneSnapshot(before);
     if (build == MeshBuild::outOfMemory)
-        buildFromSettings();
+        buildPeelMeshFromSettings();
 }
 
 void toggleLight(std::int32_t& lightOn, GLenum light)
@@ -108,7 +103,7 @@ MeshBuild buildMeshForSettings(MeshRoom& room)
     if (room.needed > room.left)
         return MeshBuild::noRoom;
     const std::int64_t failures = outOfMemoryBuilds;
-    buildFromSettings();
+    buildPeelMeshFromSettings();
     return outOfMemoryBuilds == failures ? MeshBuild::built : MeshBuild::outOfMemory;
 }
 

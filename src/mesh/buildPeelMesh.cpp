@@ -121,3 +121,8 @@ void buildPeelMesh(float rx, float ry, float rz, std::int32_t slices, std::int32
     if (flipPattern == 1)
         applyFlipPattern(bands, slices);
 }
+
+void buildPeelMeshFromSettings()
+{
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+}

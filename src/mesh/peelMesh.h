@@ -61,6 +61,10 @@ extern std::int64_t outOfMemoryBuilds;
 void buildPeelMesh(float radiusX, float radiusY, float radiusZ,
                    std::int32_t sliceCount, std::int32_t bandCount);
 
+// The build for the settings as they stand: their semi-axes and counts. The
+// first mesh of start-up (app/startup.h) and every rebuild a key asks for.
+void buildPeelMeshFromSettings();
+
 // Releases the six grids, as every build does first: after it no mesh is
 // present and the next build starts from nothing.
 void releaseMesh();

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "app/camera.h"
 #include "app/sceneState.h"
 #include "mesh/peelMesh.h"
 #include "render/frameStrips.h"

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/reshape.h"
+#include "app/camera.h"
 #include "mesh/peelMesh.h"
-#include "render/display.h"
 
 namespace {
 

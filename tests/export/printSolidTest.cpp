@@ -19,60 +19,26 @@
 #include "export/stlFile.h"
 #include "export/threeMfFile.h"
 #include "mesh/peelMesh.h"
+#include "meshShapes.h"
+#include "piConstant.h"
+#include "sceneStateGuard.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kThickness = 0.1;
-
-struct State {
-    const char* what;
-    float rx, ry, rz;
-    int bands, slices, turns;
-};
-
-// Start-up, one, eight and sixteen turns, stretched, flattened, dense and
-// coarse counts, the thinnest fruit the keys make that can still be printed,
-// and many slices.
-const State states[] = {
-    {"start-up", 2.0f, 2.0f, 2.0f, 36, 48, 0},
-    {"one turn", 2.0f, 2.0f, 2.0f, 36, 48, 1},
-    {"eight turns", 2.0f, 2.0f, 2.0f, 36, 48, 8},
-    {"sixteen turns", 2.0f, 2.0f, 2.0f, 36, 48, 16},
-    {"stretched", 2.5f, 1.7f, 2.0f, 36, 48, 8},
-    {"flattened", 2.0f, 1.0f, 2.0f, 36, 48, 16},
-    {"dense", 2.0f, 2.0f, 2.0f, 54, 96, 4},
-    {"coarse", 2.0f, 2.0f, 2.0f, 18, 48, 1},
-    {"thin", 0.15f, 2.0f, 2.0f, 36, 48, 3},
-    {"many slices", 2.0f, 2.0f, 2.0f, 36, 480, 2},
-    {"most slices", 2.0f, 2.0f, 2.0f, 6, 10728, 1},
-};
 
 class PrintSolidTest : public ::testing::Test {
 protected:
-    void SetUp() override { before = takeSceneSnapshot(); }
-    void TearDown() override
+    static PrintSolid solidOf(const MeshShape& s, float heightMm = defaultPrintHeightMm)
     {
-        restoreSceneSnapshot(before);
-        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    }
-
-    static PrintSolid solidOf(const State& s, float heightMm = defaultPrintHeightMm)
-    {
-        radiusX = s.rx;
-        radiusY = s.ry;
-        radiusZ = s.rz;
-        bandCount = s.bands;
-        sliceCount = s.slices;
-        peeledTurns = s.turns;
-        buildPeelMesh(s.rx, s.ry, s.rz, s.slices, s.bands);
+        buildShape(s);
         PrintSolid solid;
         std::string error;
         EXPECT_TRUE(buildPrintSolid(solid, heightMm, error)) << error;
         return solid;
     }
 
-    SceneSnapshot before{};
+    SceneStateGuard guard_;
 };
 
 using Edge = std::pair<std::uint32_t, std::uint32_t>;
@@ -111,7 +77,7 @@ std::tuple<float, float, float> placeOf(const Vec3& p) { return {p.x, p.y, p.z};
 
 TEST_F(PrintSolidTest, EveryPartIsClosedWoundOneWayAndApartFromTheOthers)
 {
-    for (const State& s : states) {
+    for (const MeshShape& s : meshShapes) {
         SCOPED_TRACE(s.what);
         const PrintSolid solid = solidOf(s);
         ASSERT_EQ(solid.parts.size(), s.turns >= 1 ? 3u : 2u);
@@ -155,7 +121,7 @@ TEST_F(PrintSolidTest, TheWholeIsAsTallAsAskedAndStandsOnTheBed)
 {
     for (const float height : {80.0f, 25.5f, 1.0f, 10000.0f}) {
         SCOPED_TRACE(height);
-        const PrintSolid solid = solidOf(states[2], height);
+        const PrintSolid solid = solidOf(meshShapes[2], height);
         float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
         for (const SolidPart& part : solid.parts)
             for (const Vec3& p : part.positions) {
@@ -251,7 +217,7 @@ TEST_F(PrintSolidTest, TheOutsideIsTheViewersAndTheInsideTheRindsThicknessIn)
 // for sixteen turns of a fruit half as tall as wide.
 TEST_F(PrintSolidTest, VolumesAgainstTheEllipsoids)
 {
-    for (const State& s : states) {
+    for (const MeshShape& s : meshShapes) {
         SCOPED_TRACE(s.what);
         const PrintSolid solid = solidOf(s);
         const double cubic = std::pow(solid.millimetresPerUnit, 3);
@@ -292,7 +258,7 @@ TEST_F(PrintSolidTest, ShapesThatCannotBePrintedAreRefusedInWords)
 // directory, listing the three parts of a 3MF package.
 TEST_F(PrintSolidTest, TheFilesFramesHoldTheSolid)
 {
-    const PrintSolid solid = solidOf(states[2]);
+    const PrintSolid solid = solidOf(meshShapes[2]);
     const std::vector<unsigned char> stl = encodeStl(solid, printDescription(solid));
     ASSERT_EQ(stl.size(), 84 + 50 * solid.triangleCount());
     EXPECT_EQ(std::string(stl.begin(), stl.begin() + 13), "Zorvel Peel: ");

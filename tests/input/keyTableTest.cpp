@@ -112,7 +112,7 @@ SceneSettings animatingInPlace()
 void enter(const SceneSettings& state)
 {
     state.apply();
-    rebuildMeshFromSettings();
+    buildPeelMeshFromSettings();
 }
 
 constexpr Vec3 kMarker{-777.25f, 555.5f, 333.125f};

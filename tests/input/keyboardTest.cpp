@@ -24,6 +24,7 @@
 #include "input/keyboard.h"
 #include "input/viewerKeys.h"
 #include "mesh/peelMesh.h"
+#include "piConstant.h"
 #include "sceneStateGuard.h"
 
 namespace {
@@ -39,8 +40,6 @@ constexpr std::uint32_t kQuadStrip = 0x0008;
 constexpr std::uint32_t kTriangleStrip = 0x0005;
 constexpr std::uint32_t kFill = 0x1B02;
 constexpr std::uint32_t kLine = 0x1B01;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Closed-form cone terms of the cone tangent to a fruit of vertical semi-axis
 // ry along the latitude of `turns` bands out of `bands`.
@@ -449,7 +448,7 @@ TEST_P(KeyTable, ChangesItsSettingsAndFollowsUpAsRecorded)
 {
     const KeyCase& c = GetParam();
     c.setUp();
-    rebuildMeshFromSettings();
+    buildPeelMeshFromSettings();
     plantMarkers();
     clearGlCalls();
     const SceneSettings before = SceneSettings::capture();
@@ -509,7 +508,7 @@ TEST(IgnoredKeys, UpperCaseOfLowerCaseCommandsDoesNothingWhileAnimating)
     light0On = 0;
     centreLightMode = 1;
     polygonMode = kLine;
-    rebuildMeshFromSettings();
+    buildPeelMeshFromSettings();
     for (int key : std::initializer_list<int>{'A', 'B', 'F', 'L', 'P', 'Q', 'R', 'S', 'c', '3',
                                                ' ', 0, 26, 123, 255}) {
         SCOPED_TRACE("key code " + std::to_string(key));
@@ -547,7 +546,7 @@ TEST(FrameOfAKey, TheKeysThatDrawOrPostAFrameAreThoseTheTableLists)
             SceneSettings state = SceneSettings::startUp();
             state.animating = spinning;
             state.apply();
-            rebuildMeshFromSettings();
+            buildPeelMeshFromSettings();
             clearGlCalls();
             keyboard(static_cast<unsigned char>(code), 0, 0);
             const bool drew = countGlCalls("glutSwapBuffers") > 0;

@@ -179,7 +179,7 @@ protected:
     {
         setGlRecording(false);  // calls are counted, not stored
         clearGlCalls();
-        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);  // as main does
+        buildPeelMeshFromSettings();  // as main does
     }
     void TearDown() override { setGlRecording(true); }
 };

@@ -1,4 +1,4 @@
-// Shared helpers of the mesh tests: closed-form geometry and a scene-state guard.
+// Shared helpers of the mesh tests: closed-form geometry and their fixture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 
 #include "app/sceneState.h"
 #include "mesh/peelMesh.h"
-
-constexpr double kPi = 3.14159265358979323846;
+#include "piConstant.h"
+#include "sceneStateGuard.h"
 
 // The point of an ellipsoid at latitude theta (from +y) and longitude phi (from +z toward +x).
 inline Vec3 ellipsoidPoint(double a, double b, double c, double theta, double phi)
@@ -77,20 +77,10 @@ inline testing::AssertionResult vecEqual(const Vec3& actual, const Vec3& expecte
 #define EXPECT_VEC_NEAR(actual, expected, tolerance) EXPECT_TRUE(vecNear((actual), (expected), (tolerance)))
 #define EXPECT_VEC_EQ(actual, expected) EXPECT_TRUE(vecEqual((actual), (expected)))
 
-// Every mesh test starts from the default scene and leaves it so.
+// Every mesh test starts from the default scene and leaves the scene as it
+// found it.
 class MeshTest : public ::testing::Test {
 protected:
-    void SetUp() override { restoreDefaults(); }
-    void TearDown() override { restoreDefaults(); }
-
-    static void restoreDefaults()
-    {
-        peeledTurns = 0;
-        flipPattern = 0;
-        coneSag = 0.0f;
-        coneBase = 2.0f;
-    }
-
     // Builds with the given turns peeled and the given shape and counts.
     static void build(int turns, float rx = 2.0f, float ry = 2.0f, float rz = 2.0f,
                       int slices = 48, int bands = 36)
@@ -98,4 +88,6 @@ protected:
         peeledTurns = turns;
         buildPeelMesh(rx, ry, rz, slices, bands);
     }
+
+    SceneStateGuard guard_;
 };

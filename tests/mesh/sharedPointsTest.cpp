@@ -4,31 +4,10 @@
 // agree only up to rounding leave hairline cracks between the strips.
 #include <vector>
 
+#include "meshShapes.h"
 #include "meshTestSupport.h"
 
 namespace {
-
-struct Case {
-    const char* what;
-    float rx, ry, rz;
-    int bands, slices, turns;
-};
-
-// The default shape unpeeled and peeled, a stretched one, dense and coarse
-// counts (the keys W*6 N*2 and w*6), odd band counts whose running latitude
-// overshoots pi, and many slices, whose longitude drifts most from 2 pi.
-const Case cases[] = {
-    {"start-up", 2.0f, 2.0f, 2.0f, 36, 48, 0},
-    {"one turn", 2.0f, 2.0f, 2.0f, 36, 48, 1},
-    {"eight turns", 2.0f, 2.0f, 2.0f, 36, 48, 8},
-    {"sixteen turns", 2.0f, 2.0f, 2.0f, 36, 48, 16},
-    {"stretched", 2.5f, 1.7f, 2.0f, 36, 48, 8},
-    {"flattened", 2.0f, 1.0f, 2.0f, 36, 48, 12},
-    {"dense", 2.0f, 2.0f, 2.0f, 54, 96, 10},
-    {"coarse", 2.0f, 2.0f, 2.0f, 18, 48, 3},
-    {"odd bands", 1.6f, 2.4f, 2.1f, 33, 24, 5},
-    {"many slices", 2.0f, 2.0f, 2.0f, 36, 1200, 5},
-};
 
 using SharedPointsTest = MeshTest;
 
@@ -45,9 +24,9 @@ testing::AssertionResult same(const MeshGrid& grid, int rowA, int columnA, int r
 
 TEST_F(SharedPointsTest, StripsMeetOnTheSameBits)
 {
-    for (const Case& c : cases) {
+    for (const MeshShape& c : meshShapes) {
         SCOPED_TRACE(c.what);
-        build(c.turns, c.rx, c.ry, c.rz, c.slices, c.bands);
+        buildShape(c);
         const int e = c.bands, d = c.slices, k = c.turns;
         for (const MeshGrid* grid : {&outerVerts, &innerVerts}) {
             // Every turn ends where the next begins (rows 2t and 2t+1 at the

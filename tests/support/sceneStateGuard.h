@@ -82,25 +82,19 @@ inline std::string settingDifferences(const SceneSettings& expected, const Scene
     return out.str();
 }
 
-// Rebuilds the six grids from the settings as they stand, as the keys do.
-inline void rebuildMeshFromSettings()
-{
-    buildPeelMesh(::radiusX, ::radiusY, ::radiusZ, ::sliceCount, ::bandCount);
-}
-
 class SceneStateGuard {
 public:
     SceneStateGuard() : saved_(SceneSettings::capture())
     {
         SceneSettings::startUp().apply();
-        rebuildMeshFromSettings();
+        buildPeelMeshFromSettings();
         setGlRecording(true);
         clearGlCalls();
     }
     ~SceneStateGuard()
     {
         saved_.apply();
-        rebuildMeshFromSettings();
+        buildPeelMeshFromSettings();
         // A rebuild with turns peeled rewrites the cone terms; keep the saved ones.
         ::coneSag = saved_.coneSag;
         ::coneBase = saved_.coneBase;

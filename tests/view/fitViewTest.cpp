@@ -12,11 +12,12 @@
 
 #include "app/sceneState.h"
 #include "mesh/peelMesh.h"
+#include "piConstant.h"
+#include "sceneStateGuard.h"
 #include "view/fitView.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 const double scaleY = std::sqrt(3.0);
 constexpr double eyeDistance = 9.0;
 // The fitted model keeps 5 % of the picture free on each side: it reaches
@@ -35,15 +36,10 @@ protected:
         peeledTurns = turns;
         sliceCount = slices;
         bandCount = bands;
-        buildPeelMesh(rx, ry, rz, slices, bands);
+        buildPeelMeshFromSettings();
         ASSERT_TRUE(meshPresent());
     }
-    void TearDown() override
-    {
-        restoreSceneSnapshot(saved);
-        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    }
-    const SceneSnapshot saved = takeSceneSnapshot();
+    SceneStateGuard guard_;
 };
 
 // A sphere of radius R whose centre lies 9 ahead and lift below the eye.

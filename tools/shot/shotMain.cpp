@@ -16,8 +16,9 @@
 
 #include "memory/heapTuning.h"
 #include "memory/meshRoom.h"
-#include "app/reshape.h"
+#include "app/camera.h"
 #include "app/sceneState.h"
+#include "app/startup.h"
 #include "commandLine.h"
 #include "toolReplay.h"
 #include "mesh/peelMesh.h"
@@ -27,7 +28,6 @@
 #include "pngFile.h"
 #include "toolOpening.h"
 #include "render/display.h"
-#include "render/lighting.h"
 #include "view/fitView.h"
 #include "view/pictureView.h"
 
@@ -78,9 +78,10 @@ constexpr const char* usageText =
 
 struct ShotOptions {
     std::string keys;
-    int width = 620;
-    int height = 160;
-    std::string sizeText = "620x160";  // as given, for messages
+    int width = windowWidth;
+    int height = windowHeight;
+    // As given, for messages.
+    std::string sizeText = std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
     std::string output = "zorvel-peel.png";
     long frames = 1;
     bool anglesGiven = false;
@@ -278,8 +279,7 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
         return fail(runFailure, "no offscreen surface of " + options.sizeText + ": " + error);
 
     // The viewer's start-up, in its order, with this picture's size.
-    initLighting();
-    reshape(options.width, options.height);
+    setUpLightingAndProjection(options.width, options.height);
     // The meshes are built before the first frame, which costs more than a
     // later one: the driver's set-up, and the first touch of the picture's
     // colour and depth (8 bytes a pixel), with the frame read back and its

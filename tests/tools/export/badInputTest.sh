@@ -30,34 +30,20 @@ fresh_dir() {
     ln -s missing/broken.mtl "$work/case/broken.mtl"
 }
 
-# expect_failure STATUS FRAGMENT ARG...: run in a fresh directory with ARG...
-# (through $runner when set), the tool ends with STATUS and one line on
-# stderr that names the program and contains FRAGMENT; afterwards the
-# directory holds the fixtures alone, unchanged.
-runner=()
-expect_failure() {
-    local status=$1 fragment=$2 got
-    shift 2
-    fresh_dir
-    (cd "$work/case" && "${runner[@]}" "$EXPORT" "$@" >"$work/out" 2>"$work/err")
-    got=$?
-    local what="zorvel-peel-export $(printf '%q ' "$@")"
-    [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status; stderr: $(cat "$work/err")"
-    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat "$work/err")"
-    grep -q '^zorvel-peel-export: ' "$work/err" || fail "$what: the message does not name the program: $(cat "$work/err")"
-    grep -qF -- "$fragment" "$work/err" || fail "$what: the message lacks '$fragment': $(cat "$work/err")"
-    [ ! -s "$work/out" ] || fail "$what: wrote to stdout: $(cat "$work/out")"
+. "$(dirname "${BASH_SOURCE[0]}")/../expectFailure.sh"
+TOOL=$EXPORT
+TOOL_NAME=zorvel-peel-export
+check_fixtures() {
     local left
     left=$(cd "$work/case" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
-    [ "$left" = "$fixtures" ] || fail "$what: files left behind: $(echo "$left" | tr '\n' ' ')"
+    [ "$left" = "$fixtures" ] || fail "$1: files left behind: $(echo "$left" | tr '\n' ' ')"
     local inside
     inside=$(find "$work/case/adir" "$work/case/taken.mtl" -mindepth 1 -printf '%P ')
-    [ -z "$inside" ] || fail "$what: files left in adir or taken.mtl: $inside"
-    [ "$(readlink "$work/case/broken.mtl")" = missing/broken.mtl ] || fail "$what: broken.mtl was changed"
+    [ -z "$inside" ] || fail "$1: files left in adir or taken.mtl: $inside"
+    [ "$(readlink "$work/case/broken.mtl")" = missing/broken.mtl ] || fail "$1: broken.mtl was changed"
     for mesh in old.obj broken.obj; do
-        [ "$(cat "$work/case/$mesh")" = "an earlier mesh" ] || fail "$what: $mesh was changed"
+        [ "$(cat "$work/case/$mesh")" = "an earlier mesh" ] || fail "$1: $mesh was changed"
     done
-    echo "[badInputTest] ok: $what-> $status: $(cat "$work/err")" >&2
 }
 
 # Options

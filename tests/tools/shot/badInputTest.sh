@@ -19,12 +19,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+. "$(dirname "${BASH_SOURCE[0]}")/../expectFailure.sh"
+TOOL=$SHOT
+TOOL_NAME=zorvel-peel-shot
+
 # Every case runs in a fresh directory holding only these: a directory, a
 # regular file, an earlier picture that a failed run must not replace, and
 # the directory named by $blocker when it is set.
 blocker=""
-shot_env=()   # VAR=VALUE settings for the tool's environment
-runner=()     # a command that runs the tool (prlimit with its limit)
 fresh_dir() {
     rm -rf "$work/case"
     mkdir -p "$work/case/adir" ${blocker:+"$work/case/$blocker"}
@@ -32,28 +34,11 @@ fresh_dir() {
     echo "an earlier picture" >"$work/case/old.png"
     fixtures=$(printf '%s\n' adir afile old.png $blocker | sort)
 }
-
-# expect_failure STATUS FRAGMENT ARG...: the tool, run in a fresh directory
-# with ARG..., ends with STATUS and one line on stderr that names the program
-# and contains FRAGMENT; afterwards the directory holds the fixtures alone,
-# each unchanged.
-expect_failure() {
-    local status=$1 fragment=$2 got
-    shift 2
-    fresh_dir
-    (cd "$work/case" && "${runner[@]}" env "${shot_env[@]}" "$SHOT" "$@" >"$work/out" 2>"$work/err")
-    got=$?
-    local what="zorvel-peel-shot $(printf '%q ' "$@")"
-    [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status; stderr: $(cat "$work/err")"
-    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat "$work/err")"
-    grep -q '^zorvel-peel-shot: ' "$work/err" || fail "$what: the message does not name the program: $(cat "$work/err")"
-    grep -qF -- "$fragment" "$work/err" || fail "$what: the message lacks '$fragment': $(cat "$work/err")"
-    [ ! -s "$work/out" ] || fail "$what: wrote to stdout: $(cat "$work/out")"
+check_fixtures() {
     local left
     left=$(cd "$work/case" && find . -mindepth 1 -printf '%P\n' | sort)
-    [ "$left" = "$fixtures" ] || fail "$what: files left behind: $(echo "$left" | tr '\n' ' ')"
-    [ "$(cat "$work/case/old.png")" = "an earlier picture" ] || fail "$what: old.png was changed"
-    echo "[badInputTest] ok: $what-> $status: $(cat "$work/err")" >&2
+    [ "$left" = "$fixtures" ] || fail "$1: files left behind: $(echo "$left" | tr '\n' ' ')"
+    [ "$(cat "$work/case/old.png")" = "an earlier picture" ] || fail "$1: old.png was changed"
 }
 
 # Options
@@ -121,14 +106,14 @@ expect_failure 2 "--keys: the sequence presses more than 1000000 keys" --keys "$
 # "s" count against the pixel budget (10,972 frames of 4096 x 4096); and
 # against the work limit: 10,972 frames of 18,228 entries fit in 200,000,000,
 # the 10,973rd does not.
-shot_env=(__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json)
+tool_env=(__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json)
 expect_failure 2 "--keys at --size 4096x4096: the keys draw up to 10972 frames and --frames adds 1: more than 1073741824 pixels in all" --size 4096x4096 --keys 's*10972'
 expect_failure 2 "--keys: the keys would have more than 200000000 grid entries built and drawn in all (past it at a mesh drawn with 18228 entries)" --size 1x1 --keys 's*10973'
 expect_failure 2 "--keys: the keys ask for a mesh of 36 bands x 10752 slices" --keys 'N*446'
 expect_failure 2 "--frames 9999: drawing a mesh of 3991188 grid entries that often" --frames 9999 --keys 'N*445'
 expect_failure 2 "the keys draw up to 65 frames and --frames adds 1" --size 4096x4096 --keys 's*60 1 2 f l r'
 expect_failure 2 "the keys draw up to 63 frames and --frames adds 2" --size 4096x4096 --frames 2 --keys 's*63'
-shot_env=()
+tool_env=()
 
 # A mesh that would leave the renderer too little memory to draw it, under an
 # address-space limit 40 MB above the least in which the start-up picture is
@@ -138,10 +123,10 @@ shot_env=()
 # room for it, so that more room could leave less of it. Not under
 # AddressSanitizer, whose shadow memory needs far more room.
 if ! ldd "$SHOT" | grep -q libasan; then
-    shot_env=(GLIBC_TUNABLES=glibc.malloc.arena_max=1)
+    tool_env=(GLIBC_TUNABLES=glibc.malloc.arena_max=1)
     least=""
     for ((mb = 200; mb <= 4000; mb += 50)); do
-        if prlimit --as=$((mb << 20)) env "${shot_env[@]}" "$SHOT" --output "$work/least.png" 2>/dev/null; then
+        if prlimit --as=$((mb << 20)) env "${tool_env[@]}" "$SHOT" --output "$work/least.png" 2>/dev/null; then
             least=$mb
             break
         fi
@@ -149,12 +134,12 @@ if ! ldd "$SHOT" | grep -q libasan; then
     [ -n "$least" ] || fail "the start-up picture is not made under any address-space limit up to 4000 MB"
     runner=(prlimit --as=$(((least + 40) << 20)))
     expect_failure 1 "zorvel-peel-shot: out of memory: a mesh of 216 bands x 528 slices would leave too little memory to draw it" --keys 'W*60 N*20' --output shot.png
-    "${runner[@]}" env "${shot_env[@]}" "$SHOT" --keys 'W*3' --output "$work/small.png" 2>"$work/err" ||
+    "${runner[@]}" env "${tool_env[@]}" "$SHOT" --keys 'W*3' --output "$work/small.png" 2>"$work/err" ||
         fail "a small mesh under the limit of $((least + 40)) MB: $(cat "$work/err")"
     rm -f "$work/least.png" "$work/small.png"
     echo "[badInputTest] ok: under $((least + 40)) MB, 'W*3' drawn, 'W*60 N*20' refused" >&2
     runner=()
-    shot_env=()
+    tool_env=()
 fi
 
 # Outputs that name no file, or that cannot be written
@@ -171,9 +156,9 @@ blocker=s-0002.png
 expect_failure 1 "cannot write 's-0002.png': Is a directory" --frames 3 --output s.png
 
 # No OpenGL to be had: the EGL dispatcher is pointed at no driver at all.
-shot_env=(__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json)
+tool_env=(__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl-vendor.json)
 expect_failure 1 "no offscreen OpenGL" --output shot.png
-shot_env=()
+tool_env=()
 
 # A disk that fills up in the middle of a run: a file system of one page
 # takes the first frame (under 4 KiB) and not the second. Every frame written

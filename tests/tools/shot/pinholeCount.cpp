@@ -35,12 +35,11 @@
 #include "input/keyReplay.h"
 #include "input/keyText.h"
 #include "mesh/peelMesh.h"
+#include "piConstant.h"
 #include "render/frameStrips.h"
 #include "render/stripOrder.h"
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 struct Picture {
     std::uint32_t width = 0, height = 0;
@@ -197,9 +196,9 @@ int main(int argc, char** argv)
     }
     const std::vector<Triangle3> triangles = frameTriangles();
     View view{double(picture.width), double(picture.height), double(picture.width) / picture.height,
-              std::tan(30.0 * pi / 180.0),
-              std::cos(angleX * pi / 180.0), std::sin(angleX * pi / 180.0),
-              std::cos(angleY * pi / 180.0), std::sin(angleY * pi / 180.0)};
+              std::tan(30.0 * kPi / 180.0),
+              std::cos(angleX * kPi / 180.0), std::sin(angleX * kPi / 180.0),
+              std::cos(angleY * kPi / 180.0), std::sin(angleY * kPi / 180.0)};
     // The edges of the peeled turns and the seam, rows 1 to 2k, in pixels.
     std::vector<std::array<std::array<double, 2>, 2>> rims;
     for (std::int32_t i = 1; i <= 2 * peeledTurns; ++i)

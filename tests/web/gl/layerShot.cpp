@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/reshape.h"
 #include "app/sceneState.h"
+#include "app/startup.h"
 #include "input/keyReplay.h"
 #include "input/keyText.h"
 #include "mesh/peelMesh.h"
 #include "render/display.h"
-#include "render/lighting.h"
 #include "softwareDevice.h"
 
 // The two GLUT calls of the frame and key code: nothing to show or post.
@@ -37,9 +36,8 @@ int main(int argc, char** argv)
         return 2;
     }
     openSoftwareFrame(width, height);
-    initLighting();
-    reshape(width, height);
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+    setUpLightingAndProjection(width, height);
+    buildPeelMeshFromSettings();
     if (replayKeys(keys, error) != ReplayOutcome::done) {
         std::fprintf(stderr, "web_gl_layer_shot: %s\n", error.c_str());
         return 2;
