@@ -5,8 +5,9 @@
 // A list keeps each distinct vertex its parts use once: a position with its
 // normal. Corners of neighbouring triangles that share both are one vertex,
 // as in the gathered mesh, and so are grid entries that coincide exactly:
-// the pole rows, the rows on which one turn of the rind ends and the next
-// begins, row 1 of the fruit on its pole.
+// the pole rows, the rows that hold one curve twice, row 1 of the fruit on
+// its pole, and the meeting places of the strips, which the gathering welds
+// (export/peelExport.h).
 //
 // Vertices are numbered in the order the parts first use them, so that the
 // same mesh gives the same lists on every machine.

@@ -17,8 +17,7 @@ namespace {
 // magnitude).
 //
 // Most triangles without area are off only by the rounding of a few float
-// operations: two corners on a pole, the last corner of the last turn, which
-// the running latitude sum brings to the bottom pole up to rounding, and, on
+// operations: two corners on a pole, and, on
 // a peeled ribbon, the apex with the first point of the upper edge, which lies
 // on the line from the apex to its own cone vertex. 2^-20 of the size, about
 // eight units in the last place, covers them with room to spare and stays
@@ -29,11 +28,73 @@ namespace {
 constexpr double roundingTolerance = 1.0 / (1 << 20);
 // The join between two turns, from the last column of one to the first column
 // of the next, is one meridian crossed twice: it has no area by construction.
-// Its corners differ by the drift of the running longitude sum over a whole
-// revolution, which grows with the slice count (still below 1e-4 of the size at
-// a thousand slices). A join with real area would be a band wide, far above
-// this bound.
+// Welded, its corners are two places; left apart, as they are where they lie
+// farther apart than the weld allows, they differ by the drift of the running
+// longitude sum over a whole revolution, which grows with the slice count
+// (still below 1e-4 of the size at a thousand slices). A join with real area
+// would be a band wide, far above this bound.
 constexpr double joinTolerance = 1.0 / (1 << 10);
+
+
+// Where two strips of the viewer reach one point by two computations, the
+// running sums leave the two a few millionths of the model's size apart,
+// more with many slices (the longitude's sum drifts by up to about half a
+// unit in the last place per addition): the later is welded onto the
+// earlier when they lie within this share of the model's size, which covers
+// that drift with room to spare and stays far below any real distance
+// between neighbouring grid points. Two normals of one surface at the
+// welded point become one within the same bound (taken on unit vectors).
+double weldTolerance(std::int32_t bands, std::int32_t slices)
+{
+    return 1e-5 + double(slices + bands) / (1 << 23);
+}
+
+bool within(const Vec3& a, const Vec3& b, double tolerance)
+{
+    return std::fabs(double(a.x) - b.x) <= tolerance && std::fabs(double(a.y) - b.y) <= tolerance &&
+           std::fabs(double(a.z) - b.z) <= tolerance;
+}
+
+// The meeting places of the strips, by grid row and column, each welded onto
+// the entry that stays: the entry takes the other's position, and its normal
+// too where both belong to one surface and agree. Welded, the files' surfaces
+// close on shared vertices, with the viewer's shading kept where two surfaces
+// meet at an edge.
+//
+//   rind, each face: the end of every turn (row r, column d) onto the start
+//     of the next (row r+2, column 0), on the ribbon, at the seam and on the
+//     fruit; the ribbon's last curve comes down on the cut ring where the
+//     first intact curve starts, a point of the cone welded onto one of the
+//     fruit, each keeping its normal; the last curve's end (rows 2e-1 and 2e,
+//     column d) onto the bottom pole;
+//   fruit body: the end of every parallel (column d) onto its start.
+//
+// Entries that stay never move themselves: column 0 and the pole.
+void weldMeetingPoints(PeelExport& mesh, std::int32_t bands, std::int32_t slices, std::int32_t turns,
+                       double size)
+{
+    const std::size_t columns = std::size_t(slices) + 1;
+    const double tolerance = weldTolerance(bands, slices);
+    const auto weld = [&](std::size_t stays, std::size_t moves, bool oneSurface) {
+        if (!within(mesh.positions[moves], mesh.positions[stays], tolerance * size))
+            return;
+        mesh.positions[moves] = mesh.positions[stays];
+        if (oneSurface && within(mesh.normals[moves], mesh.normals[stays], tolerance))
+            mesh.normals[moves] = mesh.normals[stays];
+    };
+    const std::size_t d = std::size_t(slices), e = std::size_t(bands);
+    const std::size_t rindSize = std::size_t(rindRowCount(bands)) * columns;
+    for (const std::size_t base : {std::size_t(0), rindSize}) {
+        const auto at = [&](std::size_t row, std::size_t column) { return base + row * columns + column; };
+        for (std::size_t r = 0; r + 2 <= 2 * e; ++r)
+            weld(at(r + 2, 0), at(r, d), !(turns >= 1 && r + 1 == 2 * std::size_t(turns)));
+        for (const std::size_t r : {2 * e - 1, 2 * e})
+            weld(at(2 * e + 1, 0), at(r, d), true);
+    }
+    const std::size_t fruitBase = 2 * rindSize;
+    for (std::size_t i = 1; i <= e; ++i)
+        weld(fruitBase + i * columns, fruitBase + i * columns + d, true);
+}
 
 bool gridHasShape(const MeshGrid& grid, std::int32_t rows, std::int32_t columns)
 {
@@ -138,6 +199,7 @@ bool gatherPeelMesh(PeelExport& mesh, std::string& error)
     double size = 0.0;
     for (const Vec3& p : mesh.positions)
         size = std::max({size, std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
+    weldMeetingPoints(mesh, e, d, peeledTurns, size);
 
     // The frame's strips as vertex numbers, each cut into triangles as soon as
     // it ends, under the group of its pass.

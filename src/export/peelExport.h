@@ -3,7 +3,13 @@
 // Every entry of the six grids becomes one vertex, with the normal that the
 // frame sends with it; vertices are numbered outer rind, inner rind, fruit
 // body, each grid row by row (entry [i][j] of a grid with c columns is number
-// base + i*c + j). The faces are the frame's own strips (render/frameStrips.h),
+// base + i*c + j). Where the viewer's strips reach one point by two
+// computations (a turn's end and the next turn's start, the ribbon's end and
+// the rind's start at the cut ring, the last curve's end and the bottom pole,
+// the two ends of a parallel of the fruit body), which leaves them within
+// about 1e-5 of the model's size, the later entry takes the earlier's
+// position, and its normal where both are one surface's: the files' surfaces
+// close on shared vertices. The faces are the frame's own strips (render/frameStrips.h),
 // cut into triangles the way GL reads a strip (render/stripOrder.h), in groups:
 //
 //   outer_rind  pass 1, the rind's outer face, joins between turns included

@@ -15,11 +15,10 @@ namespace {
 
 // Points of the ribbon's edges and of the rind's first and last curves join
 // the apex or the pole they are closer to than this share of the model's
-// height; the ribbon stands this share of its width off the rind; the fruit
-// body is drawn in toward its centre by this share (printSolid.h says why).
+// height; the ribbon stands this share of its width off the rind
+// (printSolid.h says why).
 constexpr double apexClearance = 1.0 / 4096;
 constexpr double ribbonStandOff = 1.0 / 1024;
-constexpr double bodyClearance = 1.0 / 4096;
 
 using Edge = std::array<std::uint32_t, 2>;
 
@@ -180,7 +179,8 @@ Sheet rindSheet(std::int32_t turns, std::int32_t e, std::int32_t d, double poleC
 }
 
 // The fruit body, closed: the pole, the parallels of rows 2..e (each closing
-// on its column 0), the other pole; drawn in by bodyClearance.
+// on its column 0), the other pole; at the viewer's size, which fitInsideRind
+// then draws in.
 Sheet fruitSheet(std::int32_t e, std::int32_t d)
 {
     Sheet sheet;
@@ -197,9 +197,79 @@ Sheet fruitSheet(std::int32_t e, std::int32_t d)
         stitchRows(sheet.faces, above, below);
         above.swap(below);
     }
-    for (Vec3& p : sheet.points)
-        p = toward(p, {0.0f, 0.0f, 0.0f}, bodyClearance);
     return sheet;
+}
+
+struct Point {
+    double x, y, z;
+};
+
+Point minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Distance from the origin to the triangle abc: to its nearest point, which
+// lies inside it, on an edge or on a corner.
+double originDistance(const Point& a, const Point& b, const Point& c)
+{
+    const Point ab = minus(b, a), ac = minus(c, a), ap{-a.x, -a.y, -a.z};
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    const auto length = [](const Point& p) { return std::sqrt(dot(p, p)); };
+    const auto along = [&](const Point& from, const Point& step, double t) {
+        return length({from.x + t * step.x, from.y + t * step.y, from.z + t * step.z});
+    };
+    if (d1 <= 0.0 && d2 <= 0.0)
+        return length(a);
+    const Point bp{-b.x, -b.y, -b.z};
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0.0 && d4 <= d3)
+        return length(b);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0)
+        return along(a, ab, d1 / (d1 - d3));
+    const Point cp{-c.x, -c.y, -c.z};
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0.0 && d5 <= d6)
+        return length(c);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0)
+        return along(a, ac, d2 / (d2 - d6));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0)
+        return along(b, minus(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const double denominator = 1.0 / (va + vb + vc);
+    const double v = vb * denominator, w = vc * denominator;
+    return length({a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w, a.z + ab.z * v + ac.z * w});
+}
+
+// Draws the fruit body in toward its centre until it keeps `clearance` from
+// every facet of the rind's parts. Seen with its ellipsoid scaled to the unit
+// sphere (each axis divided by its semi-axis, which keeps facets flat and
+// what lies inside what), the body's corners lie on the sphere and so, within
+// it, does all of the body; the rind's facets, cut flat between points of
+// that sphere or outside it, come no nearer the centre than some rho. A body
+// drawn in to rho less the clearance over the smallest semi-axis therefore
+// lies inside the rind's inner facets, the clearance away from them in the
+// viewer's units at least. False when no room is left.
+bool fitInsideRind(Sheet& body, const std::vector<SolidPart>& rind, const std::array<double, 3>& axes,
+                   double clearance)
+{
+    const auto unit = [&](const Vec3& p) { return Point{p.x / axes[0], p.y / axes[1], p.z / axes[2]}; };
+    double rho = HUGE_VAL;
+    for (const SolidPart& part : rind)
+        for (const Triangle& t : part.triangles)
+            rho = std::min(rho, originDistance(unit(part.positions[t[0]]), unit(part.positions[t[1]]),
+                                               unit(part.positions[t[2]])));
+    double reach = 0.0;
+    for (const Vec3& p : body.points) {
+        const Point u = unit(p);
+        reach = std::max(reach, std::sqrt(dot(u, u)));
+    }
+    const double share = (rho - clearance / std::min({axes[0], axes[1], axes[2]})) / reach;
+    if (!(share > 0.0))
+        return false;
+    for (Vec3& p : body.points)
+        p = {float(p.x * share), float(p.y * share), float(p.z * share)};
+    return true;
 }
 
 // A sheet given its thickness: the outside as it is, the inside (every point
@@ -224,6 +294,156 @@ SolidPart thicken(const Sheet& sheet, const char* name, const std::array<double,
         part.triangles.push_back({b, a + n, b + n});
     }
     return part;
+}
+
+// The sign of the volume of the tetrahedron abcd: which side of the plane abc
+// d lies on, or 0 on it.
+int orientation(const Point& a, const Point& b, const Point& c, const Point& d)
+{
+    const Point ab = minus(b, a), ac = minus(c, a), ad = minus(d, a);
+    const double volume = ab.x * (ac.y * ad.z - ac.z * ad.y) - ab.y * (ac.x * ad.z - ac.z * ad.x) +
+                          ab.z * (ac.x * ad.y - ac.y * ad.x);
+    return (volume > 0.0) - (volume < 0.0);
+}
+
+// True when the segment pq passes through the inside of the triangle abc,
+// from one side of its plane to the other; touching does not count.
+bool piercesTriangle(const Point& p, const Point& q, const Point& a, const Point& b, const Point& c)
+{
+    const int sp = orientation(a, b, c, p), sq = orientation(a, b, c, q);
+    if (sp == 0 || sq == 0 || sp == sq)
+        return false;
+    const int e1 = orientation(p, q, a, b), e2 = orientation(p, q, b, c), e3 = orientation(p, q, c, a);
+    return e1 != 0 && e1 == e2 && e2 == e3;
+}
+
+// Two facets of a part that share no corner and pass through each other: two
+// triangles that cross meet along a segment whose ends lie on edges, each
+// edge of one through the other.
+bool facetsCross(const SolidPart& part, const Triangle& s, const Triangle& t)
+{
+    const auto at = [&](std::uint32_t v) {
+        const Vec3& p = part.positions[v];
+        return Point{p.x, p.y, p.z};
+    };
+    const Point a[3] = {at(s[0]), at(s[1]), at(s[2])}, b[3] = {at(t[0]), at(t[1]), at(t[2])};
+    for (int k = 0; k < 3; ++k)
+        if (piercesTriangle(a[k], a[(k + 1) % 3], b[0], b[1], b[2]) ||
+            piercesTriangle(b[k], b[(k + 1) % 3], a[0], a[1], a[2]))
+            return true;
+    return false;
+}
+
+// A facet's plane: the points p with normal . p = offset.
+struct Plane {
+    Point normal;
+    double offset;
+};
+
+Plane planeOf(const SolidPart& part, const Triangle& t)
+{
+    const Vec3 &a = part.positions[t[0]], &b = part.positions[t[1]], &c = part.positions[t[2]];
+    const Point pa{a.x, a.y, a.z};
+    const Point u = minus({b.x, b.y, b.z}, pa), v = minus({c.x, c.y, c.z}, pa);
+    const Point n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    return {n, dot(n, pa)};
+}
+
+// True when the facet's corners all lie strictly on one side of the plane,
+// with a margin for the rounding of the plane's terms.
+bool oneSide(const Plane& plane, const SolidPart& part, const Triangle& t)
+{
+    int above = 0, below = 0;
+    const double scale = std::sqrt(dot(plane.normal, plane.normal));
+    for (const std::uint32_t v : t) {
+        const Vec3& p = part.positions[v];
+        const double side = dot(plane.normal, {p.x, p.y, p.z}) - plane.offset;
+        const double margin = 1e-12 * scale * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + 1.0);
+        above += side > margin;
+        below += side < -margin;
+    }
+    return above == 3 || below == 3;
+}
+
+// True when two facets of the part that share no corner pass through each
+// other. The facets are filed under the cells of a grid their boxes touch,
+// a cell about twice a facet's size, and only facets of one cell are
+// compared, each pair once: in the cell where the overlap of their boxes
+// begins.
+bool crossesItself(const SolidPart& part)
+{
+    const std::size_t n = part.triangles.size();
+    if (n < 2)
+        return false;
+    struct Box {
+        float low[3], high[3];
+    };
+    std::vector<Box> boxes(n);
+    std::vector<Plane> planes(n);
+    double sizes = 0.0;
+    float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
+    for (std::size_t k = 0; k < n; ++k) {
+        Box& box = boxes[k];
+        for (int a = 0; a < 3; ++a) {
+            box.low[a] = HUGE_VALF;
+            box.high[a] = -HUGE_VALF;
+        }
+        for (const std::uint32_t v : part.triangles[k]) {
+            const float c[3] = {part.positions[v].x, part.positions[v].y, part.positions[v].z};
+            for (int a = 0; a < 3; ++a) {
+                box.low[a] = std::min(box.low[a], c[a]);
+                box.high[a] = std::max(box.high[a], c[a]);
+            }
+        }
+        for (int a = 0; a < 3; ++a)
+            low[a] = std::min(low[a], box.low[a]);
+        planes[k] = planeOf(part, part.triangles[k]);
+        // A facet one slice wide and a band long is sized between the two.
+        float extent[3] = {box.high[0] - box.low[0], box.high[1] - box.low[1], box.high[2] - box.low[2]};
+        std::sort(extent, extent + 3);
+        sizes += std::sqrt(double(extent[1]) * extent[2]);
+    }
+    const double cell = std::max(2.0 * sizes / double(n), 1e-30);
+    const auto cellOf = [&](float c, int a) { return std::int64_t(std::floor((double(c) - low[a]) / cell)); };
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
+    const auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return std::uint64_t(x) << 42 | std::uint64_t(y) << 21 | std::uint64_t(z);
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const Box& box = boxes[k];
+        for (std::int64_t x = cellOf(box.low[0], 0); x <= cellOf(box.high[0], 0); ++x)
+            for (std::int64_t y = cellOf(box.low[1], 1); y <= cellOf(box.high[1], 1); ++y)
+                for (std::int64_t z = cellOf(box.low[2], 2); z <= cellOf(box.high[2], 2); ++z)
+                    filed.push_back({key(x, y, z), std::uint32_t(k)});
+    }
+    std::sort(filed.begin(), filed.end());
+    for (std::size_t first = 0; first < filed.size();) {
+        std::size_t end = first;
+        while (end < filed.size() && filed[end].first == filed[first].first)
+            ++end;
+        for (std::size_t i = first; i < end; ++i)
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const Box &p = boxes[filed[i].second], &q = boxes[filed[j].second];
+                if (p.high[0] < q.low[0] || q.high[0] < p.low[0] || p.high[1] < q.low[1] ||
+                    q.high[1] < p.low[1] || p.high[2] < q.low[2] || q.high[2] < p.low[2])
+                    continue;
+                const Triangle &s = part.triangles[filed[i].second], &t = part.triangles[filed[j].second];
+                if (s[0] == t[0] || s[0] == t[1] || s[0] == t[2] || s[1] == t[0] || s[1] == t[1] ||
+                    s[1] == t[2] || s[2] == t[0] || s[2] == t[1] || s[2] == t[2])
+                    continue;
+                if (key(cellOf(std::max(p.low[0], q.low[0]), 0), cellOf(std::max(p.low[1], q.low[1]), 1),
+                        cellOf(std::max(p.low[2], q.low[2]), 2)) != filed[first].first)
+                    continue;
+                // On a part's convex stretches a neighbouring facet lies
+                // wholly on one side of the other's plane: no crossing.
+                if (oneSide(planes[filed[i].second], part, t) || oneSide(planes[filed[j].second], part, s))
+                    continue;
+                if (facetsCross(part, s, t))
+                    return true;
+            }
+        first = end;
+    }
+    return false;
 }
 
 // Two points on one place, in one part or two, once in millimetres: the
@@ -323,6 +543,11 @@ bool buildPrintSolid(PrintSolid& solid, float heightMm, std::string& error)
     solid.parts.push_back(
         thicken(rindSheet(k, e, d, apexClearance * modelHeight), "rind_on_fruit", inward, k >= 1 ? 1 : 2));
     Sheet body = fruitSheet(e, d);
+    const std::array<double, 3> bodyAxes{double(radiusX) - h, double(radiusY) - h, double(radiusZ) - h};
+    if (!fitInsideRind(body, solid.parts, bodyAxes, printBodyClearance * modelHeight)) {
+        error = "no printable solid: the rind's facets leave no room for the fruit body";
+        return false;
+    }
     SolidPart fruit;
     fruit.name = "fruit_body";
     fruit.material = FramePass::fruitBody;
@@ -362,6 +587,17 @@ bool buildPrintSolid(PrintSolid& solid, float heightMm, std::string& error)
                     " (a mesh too dense for single precision)";
             return false;
         }
+    }
+    // The ribbon's turns, each given the rind's thickness inward, can cross
+    // their neighbours on a fruit far from round with many turns peeled.
+    if (k >= 1 && crossesItself(solid.parts.front())) {
+        error = "no printable solid: the peeled ribbon's turns cross each other, given the rind's "
+                "thickness, on a fruit this far from round (semi-axes " +
+                shortNumber(radiusX) + ", " + shortNumber(radiusY) + ", " + shortNumber(radiusZ) +
+                ") with " + std::to_string(k) +
+                " turns peeled; 'd' lays turns back, 'x' 'X' 'y' 'Y' 'z' 'Z' bring the semi-axes nearer "
+                "each other";
+        return false;
     }
     const std::string fault = sharedPlace(solid.parts);
     if (!fault.empty()) {

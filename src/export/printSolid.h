@@ -33,12 +33,14 @@
 // its width off the rind's edge there (a few micrometres, which a slicer
 // closes), and its end, the step from its upper edge down to the cut ring,
 // where the rind begins, is as much shorter at both ends: it lies within the
-// rind's first step, face to face with it; the
-// fruit body, the viewer's on the inner ellipsoid without its segment lines
-// (dark normals in the viewer, nothing of the shape), is drawn in toward its
-// centre by a 4096th, so that its poles are not the rind's (elsewhere its
-// facets and the rind's inside, both cut flat between points of the inner
-// ellipsoid, cross each other by a few hundredths of a millimetre).
+// rind's first step, face to face with it. The fruit body, the viewer's on
+// the inner ellipsoid without its segment lines (dark normals in the viewer,
+// nothing of the shape), is drawn in toward its centre until it lies inside
+// the rind's inner facets with printBodyClearance between them: the rind's
+// inside, cut flat between points of the inner ellipsoid, passes inside that
+// ellipsoid between its points, by more the coarser the mesh (the viewer
+// shows the body through the rind there), so a body at the viewer's size
+// would cross it.
 //
 // Millimetres, z up: the viewer's y becomes z, its z becomes -y, so that the
 // parts keep their handedness; the whole is scaled to the height asked for
@@ -60,6 +62,9 @@ constexpr float maxPrintHeightMm = 10000.0f;
 // Every semi-axis must exceed the rind's thickness by a quarter of it at
 // least: at the thickness itself the fruit body is flat, below it mirrored.
 constexpr float minSemiAxisOverThickness = 1.25f;
+// The least distance between the fruit body and any facet of the rind, as a
+// share of the model's height: 0.02 mm at 80 mm.
+constexpr double printBodyClearance = 1.0 / 4096;
 
 struct SolidPart {
     const char* name;
@@ -84,8 +89,10 @@ struct PrintSolid {
 // Builds the solids of the current grids and scene, heightMm tall. Returns
 // false, with a one-line reason in error, when the grids do not match the
 // scene, when a semi-axis is too close to the rind's thickness for a fruit
-// body, or when the scaled model would have two points of a part on one
-// place or a facet without area (a mesh too dense for single precision).
+// body, when the ribbon's turns given the rind's thickness pass through each
+// other (naming the keys that undo it), or when the scaled model would have
+// two points of a part on one place or a facet without area (a mesh too
+// dense for single precision).
 bool buildPrintSolid(PrintSolid& solid, float heightMm, std::string& error);
 
 // One line naming the solid, for the files' headers: "36 bands, 48 slices,

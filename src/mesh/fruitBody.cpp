@@ -40,9 +40,7 @@ bool buildFruitBody(BuildSteps& s)
             const double phi = s.lonAcc;
             const Vec3 u{static_cast<float>(sinTheta * std::sin(phi)), cosTheta,
                          static_cast<float>(sinTheta * std::cos(phi))};
-            // Column d closes the parallel on column 0's point: the running
-            // longitude ends a few units in the last place away from 2 pi.
-            fruitVerts[i][j] = j == s.slices ? fruitVerts[i][0] : Vec3{ax * u.x, ay * u.y, az * u.z};
+            fruitVerts[i][j] = {ax * u.x, ay * u.y, az * u.z};
             // The normal of a sphere, u, not of the ellipsoid.
             fruitNormals[i][j] = isSegmentLineColumn(j, s.slices) ? Vec3{-u.x, -u.y, -u.z} : u;
             s.lonAcc += s.dLon;

@@ -4,15 +4,6 @@
 // j*dLon (both running sums), so column d of one curve is column 0 of the
 // next: one revolution descends one band. Each curve is stored twice, as the
 // lower edge of turn t (row 2t+1) and the upper edge of turn t+1 (row 2t+2).
-//
-// Points that two turns share are computed once. The running sums reach the
-// end of a revolution a few units in the last place away from where the next
-// curve starts, and two strips meeting at points that differ in their last
-// bits leave hairline cracks between them. So column 0 of every curve but the
-// spiral's first takes its point from column d of the curve above (for the
-// first intact curve, the ribbon's last point on the cut ring), and the last
-// curve ends exactly on the bottom pole. The normals stay those of each
-// column's own angles.
 #include <cmath>
 
 #include "mesh/buildPhases.h"
@@ -21,7 +12,6 @@
 void buildIntactTurns(BuildSteps& s)
 {
     const float ax = s.rx - s.h, ay = s.ry - s.h, az = s.rz - s.h;  // inner face
-    const std::int32_t lastCurveRow = 2 * s.bands - 1, bottomPoleRow = 2 * s.bands + 1;
     for (std::int32_t i = 2 * s.turns + 1; i < 2 * s.bands; i += 2) {
         s.lonAcc = 0.0f;
         s.spiralAcc = 0.0f;
@@ -33,15 +23,8 @@ void buildIntactTurns(BuildSteps& s)
                          static_cast<float>(std::cos(theta)),
                          static_cast<float>(sinTheta * std::cos(phi))};
 
-            Vec3 outer{s.rx * u.x, s.ry * u.y, s.rz * u.z};
-            Vec3 inner{ax * u.x, ay * u.y, az * u.z};
-            if (j == 0 && i > 1) {
-                outer = outerVerts[i - 2][s.slices];
-                inner = innerVerts[i - 2][s.slices];
-            } else if (j == s.slices && i == lastCurveRow) {
-                outer = outerVerts[bottomPoleRow][j];
-                inner = innerVerts[bottomPoleRow][j];
-            }
+            const Vec3 outer{s.rx * u.x, s.ry * u.y, s.rz * u.z};
+            const Vec3 inner{ax * u.x, ay * u.y, az * u.z};
             outerVerts[i][j] = outerVerts[i + 1][j] = outer;
             innerVerts[i][j] = innerVerts[i + 1][j] = inner;
 

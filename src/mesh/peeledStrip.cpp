@@ -226,19 +226,15 @@ Vec3 edgeTowardPreviousCurve(const BuildSteps& s, const Column& col, std::int32_
 
 // The seam row 2k, the upper edge of the first intact turn, is curve k-1 back
 // on the fruit; its column 0 is the ribbon's last upper-edge point, copied once
-// column d is built, so the strip runs on from the ribbon without a break. Its
-// column d is the point where the cone touches the fruit, the ribbon's last
-// cone vertex (row 2k-1), taken as it is: the one point where ribbon, seam and
-// the first intact curve meet.
+// column d is built, so the strip runs on from the ribbon without a break.
 void writeSeamColumn(const BuildSteps& s, const Column& col, std::int32_t seamRow, std::int32_t j)
 {
     const std::int32_t d = s.slices;
     if (j == d) {
         outerVerts[seamRow][0] = outerVerts[seamRow - 2][d];
         innerVerts[seamRow][0] = innerVerts[seamRow - 2][d];
-        outerVerts[seamRow][d] = outerVerts[seamRow - 1][d];
-        innerVerts[seamRow][d] = innerVerts[seamRow - 1][d];
-    } else if (j >= 1) {
+    }
+    if (j >= 1) {
         outerVerts[seamRow][j] = col.fruit;
         innerVerts[seamRow][j] = col.innerFruit;
     }
@@ -270,19 +266,8 @@ void buildPeeledStrip(BuildSteps& s)
             const Column col = columnAt(s);
 
             // Curve t on the cones, in row i; the apex points straight up.
-            // Column 0 of every curve after the first is column d of the one
-            // before, and so is the upper edge there: the same point of the
-            // fruit, whose cone vertex and upper-edge point are computed once
-            // so that consecutive turns meet on the same bits.
-            const bool sharedStart = i >= 3 && j == 0;
             Vec3 innerCone{};
-            Vec3 cone{};
-            if (sharedStart) {
-                cone = outerVerts[i - 2][s.slices];
-                innerCone = innerVerts[i - 2][s.slices];
-            } else {
-                cone = liftOntoCones(s, c, col, innerCone);
-            }
+            const Vec3 cone = liftOntoCones(s, c, col, innerCone);
             outerVerts[i][j] = cone;
             innerVerts[i][j] = innerCone;
             Vec3 n{0.0f, 1.0f, 0.0f};
@@ -297,14 +282,10 @@ void buildPeeledStrip(BuildSteps& s)
 
             // The upper edge of turn t, in row i-1.
             Vec3 edge = c.apex, innerEdge = c.innerApex;
-            if (sharedStart) {
-                edge = outerVerts[i - 3][s.slices];
-                innerEdge = innerVerts[i - 3][s.slices];
-            } else if (i == 1 && !apexColumn) {
+            if (i == 1 && !apexColumn)
                 edge = edgeTowardApex(s, c, col, cone, innerCone, innerEdge);
-            } else if (i > 1) {
+            else if (i > 1)
                 edge = edgeTowardPreviousCurve(s, col, i, j, cone, innerCone, innerEdge);
-            }
             outerVerts[i - 1][j] = edge;
             innerVerts[i - 1][j] = innerEdge;
             Vec3 edgeN{0.0f, 1.0f, 0.0f};

@@ -227,10 +227,14 @@ TEST_F(PrintSolidTest, VolumesAgainstTheEllipsoids)
         const double widest = std::hypot(kPi / s.bands * (1.0 + 1.0 / s.slices), 2.0 * kPi / s.slices);
         const double cut = std::pow(std::cos(widest / 2.0), 3);
 
-        // The body is drawn in by a 4096th.
+        // The body is drawn in to lie inside the rind's facets, each of which
+        // keeps that cosine from the centre on the sphere, with the clearance
+        // (the model's height over 4096) measured along the smallest axis.
         const double body = enclosedVolume(solid.parts.back());
+        const double tall = solid.heightMm / solid.millimetresPerUnit;
+        const double drawnIn = std::cos(widest / 2.0) - tall / 4096 / std::min({a, b, c});
         EXPECT_LE(body, inner);
-        EXPECT_GE(body, cut * std::pow(1.0 - 1.0 / 4096, 3) * inner);
+        EXPECT_GE(body, cut * std::pow(drawnIn, 3) * inner);
 
         double rind = 0.0;
         for (std::size_t k = 0; k + 1 < solid.parts.size(); ++k)
@@ -242,14 +246,199 @@ TEST_F(PrintSolidTest, VolumesAgainstTheEllipsoids)
 
 TEST_F(PrintSolidTest, ShapesThatCannotBePrintedAreRefusedInWords)
 {
-    radiusX = 0.1f;  // the rind's own thickness: no fruit body left
-    radiusY = radiusZ = 2.0f;
-    peeledTurns = 2;
-    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
-    PrintSolid solid;
-    std::string error;
-    EXPECT_FALSE(buildPrintSolid(solid, 80.0f, error));
-    EXPECT_NE(error.find("semi-axis at least 0.125"), std::string::npos) << error;
+    // The rind's own thickness leaves no fruit body; fruits far from round
+    // with many turns peeled, whose ribbon given the rind's thickness has
+    // each turn through its neighbour (the keys X*60 y*37 u*16, x*37 z*37
+    // Y*40 u*16, x*37 u*16, x*36 u*16, x*37 u*3).
+    const struct {
+        float rx, ry, rz;
+        int turns;
+        std::vector<const char*> words;
+    } cases[] = {
+        {0.1f, 2.0f, 2.0f, 2, {"semi-axis at least 0.125"}},
+        {5.0f, 0.15f, 2.0f, 16, {"turns cross each other", "16 turns peeled", "'d'", "'y' 'Y'"}},
+        {0.15f, 4.0f, 0.15f, 16, {"turns cross each other", "semi-axes 0.15, 4, 0.15"}},
+        {0.15f, 2.0f, 2.0f, 16, {"turns cross each other"}},
+        {0.2f, 2.0f, 2.0f, 16, {"turns cross each other"}},
+        {0.15f, 2.0f, 2.0f, 3, {"turns cross each other", "3 turns peeled"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rx << ", " << c.ry << ", " << c.rz << ", " << c.turns);
+        radiusX = c.rx;
+        radiusY = c.ry;
+        radiusZ = c.rz;
+        peeledTurns = c.turns;
+        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+        PrintSolid solid;
+        std::string error;
+        EXPECT_FALSE(buildPrintSolid(solid, 80.0f, error));
+        for (const char* words : c.words)
+            EXPECT_NE(error.find(words), std::string::npos) << error;
+    }
+}
+
+namespace {
+
+struct Point {
+    double x, y, z;
+};
+Point pointOf(const Vec3& v) { return {v.x, v.y, v.z}; }
+Point operator-(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point operator+(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point operator*(double s, const Point& a) { return {s * a.x, s * a.y, s * a.z}; }
+double dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point cross(const Point& a, const Point& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+struct Facet {
+    Point a, b, c;
+    Point low, high;
+    std::uint32_t part, corners[3];
+};
+
+std::vector<Facet> facetsOf(const PrintSolid& solid)
+{
+    std::vector<Facet> facets;
+    for (std::uint32_t k = 0; k < solid.parts.size(); ++k)
+        for (const Triangle& t : solid.parts[k].triangles) {
+            Facet f{pointOf(solid.parts[k].positions[t[0]]), pointOf(solid.parts[k].positions[t[1]]),
+                    pointOf(solid.parts[k].positions[t[2]]), {}, {}, k, {t[0], t[1], t[2]}};
+            f.low = {std::min({f.a.x, f.b.x, f.c.x}), std::min({f.a.y, f.b.y, f.c.y}), std::min({f.a.z, f.b.z, f.c.z})};
+            f.high = {std::max({f.a.x, f.b.x, f.c.x}), std::max({f.a.y, f.b.y, f.c.y}), std::max({f.a.z, f.b.z, f.c.z})};
+            facets.push_back(f);
+        }
+    return facets;
+}
+
+// Where the ray from `from` along `along` meets the facet, in units of
+// `along`, strictly inside both (Moller and Trumbore's barycentric solve);
+// or a negative number.
+double hitAt(const Point& from, const Point& along, const Facet& f)
+{
+    const Point e1 = f.b - f.a, e2 = f.c - f.a, p = cross(along, e2);
+    const double det = dot(e1, p);
+    if (std::fabs(det) < 1e-300)
+        return -1.0;
+    const Point s = from - f.a;
+    const double u = dot(s, p) / det;
+    const Point q = cross(s, e1);
+    const double v = dot(along, q) / det, t = dot(e2, q) / det;
+    return u > 1e-9 && v > 1e-9 && u + v < 1.0 - 1e-9 ? t : -1.0;
+}
+
+// Two facets pass through each other where an edge of one meets the
+// inside of the other.
+bool cross(const Facet& f, const Facet& g)
+{
+    for (const Facet* pair : {&f, &g}) {
+        const Facet& edges = *pair;
+        const Facet& other = pair == &f ? g : f;
+        const Point corners[3] = {edges.a, edges.b, edges.c};
+        for (int k = 0; k < 3; ++k) {
+            const double t = hitAt(corners[k], corners[(k + 1) % 3] - corners[k], other);
+            if (t > 1e-9 && t < 1.0 - 1e-9)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Distance from p to the facet: inside it over its plane, or to its nearest edge.
+double distanceTo(const Point& p, const Facet& f)
+{
+    const Point n = cross(f.b - f.a, f.c - f.a);
+    const double nn = dot(n, n);
+    const Point onPlane = p - (dot(p - f.a, n) / nn) * n;
+    const auto inside = [&](const Point& x, const Point& y) { return dot(cross(y - x, onPlane - x), n) >= 0.0; };
+    if (inside(f.a, f.b) && inside(f.b, f.c) && inside(f.c, f.a))
+        return std::fabs(dot(p - f.a, n)) / std::sqrt(nn);
+    double best = HUGE_VAL;
+    const Point corners[3] = {f.a, f.b, f.c};
+    for (int k = 0; k < 3; ++k) {
+        const Point x = corners[k], d = corners[(k + 1) % 3] - x;
+        const double t = std::clamp(dot(p - x, d) / dot(d, d), 0.0, 1.0);
+        const Point gap = p - (x + t * d);
+        best = std::min(best, std::sqrt(dot(gap, gap)));
+    }
+    return best;
+}
+
+double boxDistance(const Point& p, const Facet& f)
+{
+    const double dx = std::max({f.low.x - p.x, 0.0, p.x - f.high.x});
+    const double dy = std::max({f.low.y - p.y, 0.0, p.y - f.high.y});
+    const double dz = std::max({f.low.z - p.z, 0.0, p.z - f.high.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace
+
+// No two facets of one part pass through each other, nor a facet of the
+// fruit body one of the rind, over band counts the keys reach from 3 to 36
+// (with no turn and with the most turns peeled), the states above and far
+// from round ones; the fruit
+// body lies outside the rind's solids (a ray from each of its corners
+// crosses each rind part an even number of times), at least the stated
+// clearance, the model's height over 4096, from every facet of the rind.
+TEST_F(PrintSolidTest, PartsNeitherCrossThemselvesNorEachOtherAndTheBodyKeepsItsClearance)
+{
+    std::vector<MeshShape> table(std::begin(meshShapes), std::end(meshShapes) - 2);  // not the many slices
+    for (const int bands : {3, 6, 9, 12, 18, 24, 36}) {
+        table.push_back({"bands, none peeled", 2.0f, 2.0f, 2.0f, bands, 48, 0});
+        if (bands > 4)
+            table.push_back({"bands, most peeled", 2.0f, 2.0f, 2.0f, bands, 48, (bands - 3) / 2});
+    }
+    table.push_back({"wide and flat", 3.5f, 1.2f, 3.5f, 36, 48, 8});
+    table.push_back({"tall", 1.5f, 4.0f, 1.5f, 36, 48, 16});
+    table.push_back({"coarse and stretched", 2.5f, 1.7f, 2.0f, 9, 24, 3});
+    for (const MeshShape& s : table) {
+        SCOPED_TRACE(testing::Message() << s.what << ": " << s.bands << " bands, " << s.turns << " turns");
+        const PrintSolid solid = solidOf(s);
+        std::vector<Facet> facets = facetsOf(solid);
+        const std::uint32_t bodyPart = std::uint32_t(solid.parts.size() - 1);
+        const auto involved = [&](const Facet& f, const Facet& g) {
+            return f.part == g.part || f.part == bodyPart || g.part == bodyPart;
+        };
+        std::sort(facets.begin(), facets.end(), [](const Facet& f, const Facet& g) { return f.low.x < g.low.x; });
+        int crossings = 0;
+        for (std::size_t i = 0; i < facets.size(); ++i)
+            for (std::size_t j = i + 1; j < facets.size() && facets[j].low.x <= facets[i].high.x; ++j) {
+                const Facet &f = facets[i], &g = facets[j];
+                if (g.low.y > f.high.y || f.low.y > g.high.y || g.low.z > f.high.z || f.low.z > g.high.z)
+                    continue;
+                bool sharedCorner = false;
+                for (const std::uint32_t u : f.corners)
+                    for (const std::uint32_t v : g.corners)
+                        sharedCorner = sharedCorner || (f.part == g.part && u == v);
+                if (!sharedCorner && involved(f, g) && cross(f, g))
+                    ++crossings;
+            }
+        EXPECT_EQ(crossings, 0);
+
+        const double clearance = 0.999 * solid.heightMm / 4096;
+        const Point ray{0.31, 0.57, 0.76};
+        double nearest = HUGE_VAL;
+        int inside = 0;
+        const std::vector<Vec3>& body = solid.parts.back().positions;
+        for (std::size_t v = 0; v < body.size(); ++v) {
+            const Point p = pointOf(body[v]);
+            std::vector<int> hits(bodyPart, 0);
+            for (const Facet& f : facets) {
+                if (f.part == bodyPart)
+                    continue;
+                if (boxDistance(p, f) < nearest)
+                    nearest = std::min(nearest, distanceTo(p, f));
+                if (v % 10 == 0 && hitAt(p, ray, f) > 0.0)
+                    ++hits[f.part];
+            }
+            for (const int h : hits)
+                inside += h % 2;
+        }
+        EXPECT_EQ(inside, 0);
+        EXPECT_GE(nearest, clearance);
+    }
 }
 
 // The two files' frames (their contents are read back by other makes' tools

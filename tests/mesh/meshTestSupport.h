@@ -39,8 +39,8 @@ inline bool sameVec(const Vec3& a, const Vec3& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// The same bits, sign of zero included: one point computed once, not two
-// computations that happen to agree.
+// The same bits, sign of zero included: equal floats are not enough where two
+// computations must round every operation alike.
 inline bool sameBits(const Vec3& a, const Vec3& b)
 {
     return std::memcmp(&a, &b, sizeof(Vec3)) == 0;

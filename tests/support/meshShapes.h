@@ -24,7 +24,7 @@ inline constexpr MeshShape meshShapes[] = {
     {"dense", 2.0f, 2.0f, 2.0f, 54, 96, 4},
     {"coarse", 2.0f, 2.0f, 2.0f, 18, 48, 1},
     {"odd bands", 1.6f, 2.4f, 2.1f, 33, 24, 5},
-    {"thin", 0.15f, 2.0f, 2.0f, 36, 48, 3},
+    {"thin", 0.15f, 2.0f, 2.0f, 36, 48, 2},
     {"many slices", 2.0f, 2.0f, 2.0f, 36, 480, 2},
     {"most slices", 2.0f, 2.0f, 2.0f, 6, 10728, 1},
 };
