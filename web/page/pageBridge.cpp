@@ -84,8 +84,7 @@ bool crashInNextFrame = false;
 std::string peelRefusal;  // why the last pageSetPeel was refused
 // The "u" presses at the end of the key history known to have peeled a turn
 // each, and the cone terms before the first of them: a "d" of pageSetPeel
-// takes one of them back instead of being recorded, when the scene it leaves
-// is the one the history without that "u" gives.
+// takes one of them back instead of being recorded.
 long peelingUps = 0;
 float sagBeforeUps = 0.0f, baseBeforeUps = 0.0f;
 
@@ -107,16 +106,19 @@ void noteKey(const KeyPress& key, bool peeledUp, float sagBefore, float baseBefo
 }
 
 // Takes the last "u" out of the history, once a "d" has undone it: true when
-// done. Not when the "u" is not known to have peeled a turn, nor when back at
-// no turns the cone terms differ from those before it (a link replayed
-// without the pair would leave the cone of before, which the "M" key reads).
+// done; not when the "u" is not known to have peeled a turn. Back at no turns
+// the cone terms are put back as they were before the first of those "u"s,
+// as the history without them leaves them (a build with no turns peeled keeps
+// the last cone's, which the "M" key reads), so the link gives this scene.
 bool withdrawLastUp()
 {
     KeyHistory& h = keysSoFar;
     if (peelingUps == 0 || h.runLength == 0 || h.runKey.special || h.runKey.code != 'u')
         return false;
-    if (peeledTurns == 0 && (coneSag != sagBeforeUps || coneBase != baseBeforeUps))
-        return false;
+    if (peeledTurns == 0) {
+        coneSag = sagBeforeUps;
+        coneBase = baseBeforeUps;
+    }
     --peelingUps;
     if (--h.runLength > 0)
         return true;
