@@ -43,6 +43,7 @@
 #include "mesh/partialPeel.h"
 #include "mesh/peelFigures.h"
 #include "memory/processMemory.h"
+#include "app/camera.h"
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
 #include "export/gltfModel.h"
