@@ -17,6 +17,7 @@
 #include "app/sceneState.h"
 #include "fixedFunction.h"
 #include "mesh/peelMesh.h"
+#include "pageFrames.h"
 #include "view/fitView.h"
 #include "view/pictureView.h"
 
@@ -85,6 +86,7 @@ EMSCRIPTEN_KEEPALIVE void pageSetPicture(int fit, float zoom, float shiftX, floa
     fitted = fit != 0;
     if (!fitted)
         chosen = clampPictureView(PictureView{zoom, shiftX, shiftY});
+    wantFrame();
 }
 
 // The view in effect now; while fitted, the fit's own values.
