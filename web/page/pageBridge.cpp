@@ -6,8 +6,8 @@
 // system delivers it) and sends them here, from the keyboard, the buttons of
 // the key table and swipes on the picture alike; each is pressed under the
 // tools' limits (a key whose mesh would be too large is refused, with its
-// reason) and, once pressed, noted, so that the page can give the address of
-// the view it shows. The address's keys are replayed in slices, so that the
+// reason) and, once pressed, noted if it changed the scene, so that the page
+// can give the address of the view it shows. The address's keys are replayed in slices, so that the
 // page can show how far it has got. The canvas's size reaches the viewer's reshape through
 // GLUT, as a resized window's does. Every frame is timed, for the frame-rate
 // benchmark. A frame is drawn only when the picture would change (a key, a
@@ -150,6 +150,18 @@ bool roomForModel()
     return false;
 }
 
+// Whether any setting differs between the two snapshots: every setting the
+// picture is drawn and built from is one of them.
+bool changedScene(const SceneSnapshot& before, const SceneSnapshot& after)
+{
+    bool changed = false;
+    forEachSetting([&](const char*, const auto&, auto member) {
+        if (!(before.*member == after.*member))
+            changed = true;
+    });
+    return changed;
+}
+
 }  // namespace
 
 void wantFrame()
@@ -247,14 +259,21 @@ EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
     // The test build's two ways to crash: inside the key, or in the next frame.
     if (!key.special && key.code == '~')
         __builtin_trap();
-    if (!key.special && key.code == '`')
+    if (!key.special && key.code == '`') {
         crashInNextFrame = true;
+        wantFrame();
+    }
 #endif
     text.clear();
+    const SceneSnapshot before = takeSceneSnapshot();
     if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
         return text.c_str();
-    appendKey(keysSoFar, key);
-    wantFrame();
+    // A key that changed nothing (a turn peeled past the last one, a reset
+    // of a spin at rest) has no place in the link, and draws nothing new.
+    if (changedScene(before, takeSceneSnapshot())) {
+        appendKey(keysSoFar, key);
+        wantFrame();
+    }
     return "";
 }
 
