@@ -7,15 +7,17 @@
 // the key table and swipes on the picture alike; each is pressed under the
 // tools' limits (a key whose mesh would be too large is refused, with its
 // reason) and, once pressed, noted if it changed the scene, so that the page
-// can give the address of the view it shows. The address's keys are replayed in slices, so that the
-// page can show how far it has got. The canvas's size reaches the viewer's reshape through
-// GLUT, as a resized window's does. Every frame is timed, for the frame-rate
-// benchmark. A frame is drawn only when the picture would change (a key, a
-// drag, a zoom, a rebuild, a resize) and, while the fruit spins, as often as
-// the idle loop comes round: a still page costs nothing. Each frame is seen through the page's zoom and shift, or its
-// fit (pictureBridge.cpp). The mesh on screen can be taken away as a .glb file, or as a
-// .3mf of closed solids for printing, made by the export tool's own code. The
-// viewer's own code stays as it is.
+// can give the address of the view it shows. The address's keys are
+// replayed in slices, so that the page can show how far it has got. The
+// canvas's size reaches the viewer's reshape through GLUT, as a resized
+// window's does. Every frame is timed, for the frame-rate benchmark. A frame
+// is drawn only when the picture would change (a key, a drag, a zoom, a
+// rebuild, a resize, a replay) and, while the fruit spins, as often as the
+// idle loop comes round: a still page costs nothing. Each frame is seen
+// through the page's zoom and shift, or its fit (pictureBridge.cpp). The mesh
+// on screen can be taken away as a .glb file, or as a .3mf of closed solids
+// for printing, made by the export tool's own code. The viewer's own code
+// stays as it is.
 //
 // Nothing the address brings is copied onto the WebAssembly stack: the page
 // writes the address's keys into a buffer on the heap (pageAddressBuffer),
@@ -102,9 +104,9 @@ void drawTimedFrame()
     frameWanted = false;
 }
 
-// The viewer's display and idle function. While the renderer still draws
-// two frames, the frame waits for the next round of the idle loop, and the
-// spin with it.
+// The viewer's display function, and the idle loop's frame. While the
+// renderer still draws two frames, the frame waits for the next round of the
+// idle loop, and the spin with it.
 void timedDisplay()
 {
     if (!ended && !framesHeld && deviceFrameDue())
