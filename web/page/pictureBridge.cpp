@@ -19,7 +19,9 @@
 
 #include "app/sceneState.h"
 #include "fixedFunction.h"
+#include "mesh/partialPeel.h"
 #include "mesh/peelMesh.h"
+#include "pageFrames.h"
 #include "view/fitView.h"
 #include "view/pictureView.h"
 
@@ -29,12 +31,12 @@ bool fitted = true;
 PictureView chosen;  // the page's own zoom and shift, while not fitted
 
 // What the fit was taken of. The mesh is built from the shape and the two
-// counts and the turns alone (peelThickness is constant), so equal values
-// mean equal grids.
+// counts, the turns and the columns of the next turn lifted alone
+// (peelThickness is constant), so equal values mean equal grids.
 struct FitInputs {
     bool present;
     float radiusX, radiusY, radiusZ;
-    std::int32_t bandCount, sliceCount, peeledTurns;
+    std::int32_t bandCount, sliceCount, peeledTurns, columnsLifted;
     float lift;
     int width, height;
 
@@ -42,7 +44,8 @@ struct FitInputs {
     {
         return present == o.present && radiusX == o.radiusX && radiusY == o.radiusY &&
                radiusZ == o.radiusZ && bandCount == o.bandCount && sliceCount == o.sliceCount &&
-               peeledTurns == o.peeledTurns && lift == o.lift && width == o.width && height == o.height;
+               peeledTurns == o.peeledTurns && columnsLifted == o.columnsLifted && lift == o.lift &&
+               width == o.width && height == o.height;
     }
 };
 bool fitTaken = false;
@@ -51,8 +54,8 @@ PictureFit fit;
 
 FitInputs currentInputs()
 {
-    return FitInputs{meshPresent(), radiusX,     radiusY, radiusZ,
-                     bandCount,     sliceCount,  peeledTurns,
+    return FitInputs{meshPresent(), radiusX,     radiusY,     radiusZ,
+                     bandCount,     sliceCount,  peeledTurns, std::int32_t(peelColumnsLifted),
                      lift,          glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)};
 }
 
@@ -88,6 +91,7 @@ EMSCRIPTEN_KEEPALIVE void pageSetPicture(int fit, float zoom, float shiftX, floa
     fitted = fit != 0;
     if (!fitted)
         chosen = clampPictureView(PictureView{zoom, shiftX, shiftY});
+    wantFrame();
 }
 
 // The view in effect now; while fitted, the fit's own values.
@@ -109,6 +113,7 @@ EMSCRIPTEN_KEEPALIVE void pageZoomAbout(float factor, float x, float y)
         return;
     fitted = false;
     chosen = view;
+    wantFrame();
 }
 
 // 1 while the picture is fitted to a model that no zoom can show whole at
