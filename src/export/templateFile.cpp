@@ -48,6 +48,8 @@ void drawLine(cairo_t* cr, const TemplateLine& line)
     const Pen pen = penOf(line.ink);
     cairo_set_source_rgb(cr, pen.red, pen.green, pen.blue);
     cairo_set_line_width(cr, pen.widthMm);
+    // The scale bar ends square, at its length; every other line round.
+    cairo_set_line_cap(cr, line.ink == TemplateInk::scale ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
     if (pen.dashMm > 0.0)
         cairo_set_dash(cr, &pen.dashMm, 1, 0.0);
     else
@@ -74,7 +76,6 @@ void drawText(cairo_t* cr, const TemplateText& text)
 void drawDrawing(cairo_t* cr, const FlatTemplate& drawing)
 {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (const TemplateLine& line : drawing.lines)
         drawLine(cr, line);
     for (const TemplateText& text : drawing.texts)

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double captionMm = 4.0;     // the caption's letters
+constexpr double captionMm = 3.5;     // the caption's letters
 constexpr double labelMm = 3.0;       // pieces' numbers and the marks' letters
 constexpr double pieceGapMm = 10.0;   // between pieces side by side
 constexpr double tickMm = 3.0;        // the scale bar's end ticks, each way
