@@ -81,6 +81,12 @@ void putOutlinesFirst(FlatTemplate& drawing)
 
 }  // namespace
 
+std::string templateCaption(const std::string& keys, const std::string& modelDescription, bool rind)
+{
+    return "Zorvel Peel, keys \"" + keys + "\", " + modelDescription + ": " +
+           (rind ? "the rind laid flat" : "the peeled ribbon unrolled");
+}
+
 FlatTemplate layOutRibbonTemplate(const FlatRibbon& ribbon, double millimetresPerUnit, const std::string& caption)
 {
     FlatTemplate drawing = startTemplate(millimetresPerUnit, caption);

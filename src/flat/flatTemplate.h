@@ -52,6 +52,10 @@ struct FlatTemplate {
 constexpr double scaleBarMm = 100.0;
 constexpr double templateMarginMm = 10.0;
 
+// The caption atop a template: the keys that made the shape and the model's
+// own description (bands, slices, turns and height), then what is laid flat.
+std::string templateCaption(const std::string& keys, const std::string& modelDescription, bool rind);
+
 // The development's pieces side by side under the caption and the scale
 // bar, at millimetresPerUnit.
 FlatTemplate layOutRibbonTemplate(const FlatRibbon& ribbon, double millimetresPerUnit, const std::string& caption);

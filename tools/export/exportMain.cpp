@@ -310,9 +310,8 @@ int exportTemplate(const ExportOptions& options)
     PrintSolid solid;
     if (!buildPrintSolid(solid, options.heightMm, error))
         return fail(runFailure, error);
-    const std::string what = options.flat == FlatPart::ribbon ? "the peeled ribbon unrolled" : "the rind laid flat";
-    const std::string caption = "Zorvel Peel, keys \"" + (options.keys.empty() ? std::string("") : options.keys) +
-                                "\", " + printDescription(solid) + ": " + what;
+    const std::string caption =
+        templateCaption(options.keys, printDescription(solid), options.flat == FlatPart::rind);
     const FlatTemplate drawing = options.flat == FlatPart::ribbon
                                      ? layOutRibbonTemplate(ribbon, solid.millimetresPerUnit, caption)
                                      : layOutRindTemplate(rind, solid.millimetresPerUnit, caption);
@@ -331,7 +330,9 @@ int exportTemplate(const ExportOptions& options)
         layout += ", " + std::to_string(sheets.pages.size()) + " " + sheets.sheet.name +
                   (sheets.pages.size() == 1 ? " sheet" : " sheets");
     std::fprintf(stderr, "%s: wrote %s (%s): %s: %s\n", programName, outputName(options.output).c_str(),
-                 printDescription(solid).c_str(), what.c_str(), layout.c_str());
+                 printDescription(solid).c_str(),
+                 options.flat == FlatPart::ribbon ? "the peeled ribbon unrolled" : "the rind laid flat",
+                 layout.c_str());
     return 0;
 }
 #endif
