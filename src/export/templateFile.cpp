@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,6 +62,37 @@ void drawLine(cairo_t* cr, const TemplateLine& line)
     if (line.closed)
         cairo_close_path(cr);
     cairo_stroke(cr);
+}
+
+// The parts of a line that come near a sheet's picture (the rectangle from
+// low to high, drawing millimetres), each run of sides that meets it drawn
+// as an open line: a long strip over many sheets puts on each only its own
+// stretch, so that the file grows with the drawing, not with the sheets
+// times the drawing.
+void drawLineNear(cairo_t* cr, const TemplateLine& line, const FlatPoint& low, const FlatPoint& high)
+{
+    std::vector<FlatPoint> corners = line.points;
+    if (line.closed && !corners.empty())
+        corners.push_back(corners.front());
+    auto near = [&](const FlatPoint& a, const FlatPoint& b) {
+        return std::max(a.x, b.x) >= low.x && std::min(a.x, b.x) <= high.x && std::max(a.y, b.y) >= low.y &&
+               std::min(a.y, b.y) <= high.y;
+    };
+    TemplateLine run{line.ink, line.piece, false, {}};
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+        if (near(corners[i], corners[i + 1])) {
+            if (run.points.empty())
+                run.points.push_back(corners[i]);
+            run.points.push_back(corners[i + 1]);
+        } else if (!run.points.empty()) {
+            drawLine(cr, run);
+            run.points.clear();
+        }
+    }
+    if (corners.size() == 1 && near(corners[0], corners[0]))
+        run.points = corners;
+    if (!run.points.empty())
+        drawLine(cr, run);
 }
 
 void drawText(cairo_t* cr, const TemplateText& text)
@@ -159,6 +191,12 @@ std::vector<unsigned char> encodeTemplateSvg(const FlatTemplate& drawing, std::s
 std::vector<unsigned char> encodeTemplatePdf(const FlatTemplate& drawing, const TemplateSheets& sheets,
                                              std::string& error)
 {
+    if (sheets.pages.size() > maxTemplateSheets) {
+        error = "the template would take " + std::to_string(sheets.pages.size()) + " sheets of " +
+                sheets.sheet.name + "; at most " + std::to_string(maxTemplateSheets) +
+                " are made: give a smaller --height-mm";
+        return {};
+    }
     std::vector<unsigned char> bytes;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
         appendBytes, &bytes, sheets.sheet.widthMm * pointsPerMm, sheets.sheet.heightMm * pointsPerMm);
@@ -171,7 +209,14 @@ std::vector<unsigned char> encodeTemplatePdf(const FlatTemplate& drawing, const 
         cairo_rectangle(cr, sheets.marginMm, sheets.marginMm, sheets.areaWidthMm, sheets.areaHeightMm);
         cairo_clip(cr);
         cairo_translate(cr, sheets.marginMm - page.from.x, sheets.marginMm - page.from.y);
-        drawDrawing(cr, drawing);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        // A line's width beyond the picture's edge still shows on it.
+        const FlatPoint low{page.from.x - 1.0, page.from.y - 1.0};
+        const FlatPoint high{page.from.x + sheets.areaWidthMm + 1.0, page.from.y + sheets.areaHeightMm + 1.0};
+        for (const TemplateLine& line : drawing.lines)
+            drawLineNear(cr, line, low, high);
+        for (const TemplateText& text : drawing.texts)
+            drawText(cr, text);
         cairo_restore(cr);
         for (const TemplateLine& mark : overlapMarks(sheets, page))
             drawLine(cr, mark);

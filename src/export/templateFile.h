@@ -12,13 +12,19 @@
 // for each.
 //
 // PDF: the drawing tiled over sheets of A4 or Letter (tileTemplate), one
-// page per sheet, with each sheet's label and overlap marks.
+// page per sheet, with each sheet's label and overlap marks; each sheet
+// holds only the stretches of the lines that come near its picture.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "flat/flatTemplate.h"
+
+// Sheets a PDF template is tiled over at most: the whole rind of a fine mesh
+// laid flat at a large height would take thousands.
+constexpr std::size_t maxTemplateSheets = 1000;
 
 std::vector<unsigned char> encodeTemplateSvg(const FlatTemplate& drawing, std::string& error);
 std::vector<unsigned char> encodeTemplatePdf(const FlatTemplate& drawing, const TemplateSheets& sheets,
