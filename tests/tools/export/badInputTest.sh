@@ -93,6 +93,8 @@ if [ -n "$templates" ]; then
     expect_failure 1 "no turn is peeled: there is no ribbon to lay flat" --output t.svg
     expect_failure 1 "no turn is peeled: there is no ribbon to lay flat" --keys 'u d' --format pdf --output t.pdf
     expect_failure 1 "a printable fruit needs every semi-axis at least 0.125" --keys 'x*38 u' --output t.pdf
+    expect_failure 1 "the template would take 3366 sheets of a4; at most 1000 are made" \
+        --keys 'W*84' --flat rind --height-mm 400 --output t.pdf
 fi
 # A fruit too thin for the rind around it cannot be printed.
 expect_failure 1 "a printable fruit needs every semi-axis at least 0.125 (the rind is 0.1 thick)" --keys 'x*38 u' --output p.3mf
