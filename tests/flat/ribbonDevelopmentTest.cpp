@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "meshShapes.h"
 #include "piConstant.h"
 #include "sceneStateGuard.h"
+
+// A shape by its name in the tests' output.
+void PrintTo(const MeshShape& shape, std::ostream* out) { *out << shape.what; }
 
 namespace {
 
