@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <algorithm>
@@ -229,4 +230,10 @@ std::vector<unsigned char> encodeTemplatePdf(const FlatTemplate& drawing, const 
     if (!finish(cr, surface, error))
         return {};
     return bytes;
+}
+
+void releaseTemplateLibraries()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }

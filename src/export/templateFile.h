@@ -29,3 +29,9 @@ constexpr std::size_t maxTemplateSheets = 1000;
 std::vector<unsigned char> encodeTemplateSvg(const FlatTemplate& drawing, std::string& error);
 std::vector<unsigned char> encodeTemplatePdf(const FlatTemplate& drawing, const TemplateSheets& sheets,
                                              std::string& error);
+
+// Gives back the caches cairo and fontconfig keep for the rest of the
+// process once a text has been drawn (its fonts), so that a leak checker
+// at the end of a run sees the program's own blocks alone. For the end of a
+// run: no template may be drawn after it.
+void releaseTemplateLibraries();

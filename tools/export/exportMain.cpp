@@ -319,6 +319,7 @@ int exportTemplate(const ExportOptions& options)
     const std::vector<unsigned char> bytes = options.format == Format::svg
                                                  ? encodeTemplateSvg(drawing, error)
                                                  : encodeTemplatePdf(drawing, sheets, error);
+    releaseTemplateLibraries();
     if (bytes.empty())
         return fail(runFailure, error);
     if (!placeOutputs(stageBytes(options.output, bytes, error), error))
