@@ -2,7 +2,8 @@
 // written for other 3-D programs as a Wavefront OBJ with its material file, a
 // binary PLY with a colour per vertex, or glTF 2.0 (.glb or .gltf) with its
 // materials; or for a 3-D printer as closed solids, a binary STL or a 3MF
-// with the parts' colours.
+// with the parts' colours; or, laid flat, as a paper template to cut out
+// and roll up, SVG or PDF (src/flat/, drawn through cairo).
 //
 // It builds the first mesh as the viewer does, presses the keys through the
 // viewer's own key handlers and writes the faces of the frame's strips. It
@@ -26,6 +27,12 @@
 #include "export/printSolid.h"
 #include "export/stlFile.h"
 #include "export/threeMfFile.h"
+#if ZORVEL_TEMPLATE_FILES
+#include "export/templateFile.h"
+#include "flat/flatTemplate.h"
+#include "flat/ribbonDevelopment.h"
+#include "flat/rindFlattening.h"
+#endif
 #include "numberOption.h"
 #include "objMaterialFile.h"
 #include "outputFile.h"
@@ -36,8 +43,9 @@ const char* const programName = "zorvel-peel-export";
 namespace {
 
 constexpr const char* usageText =
-    "Usage: zorvel-peel-export [--keys SEQ] [--output PATH] [--format obj|ply|glb|gltf|stl|3mf]\n"
-    "                          [--height-mm H]\n"
+    "Usage: zorvel-peel-export [--keys SEQ] [--output PATH]\n"
+    "                          [--format obj|ply|glb|gltf|stl|3mf|svg|pdf]\n"
+    "                          [--height-mm H] [--flat ribbon|rind] [--paper a4|letter]\n"
     "\n"
     "Writes the mesh the Zorvel Peel window shows after the keys SEQ: the rind's\n"
     "outer and inner faces, its cut edges and the fruit body, as triangles with\n"
@@ -55,9 +63,17 @@ constexpr const char* usageText =
     "                   per vertex), glb (glTF 2.0, binary), gltf (glTF 2.0,\n"
     "                   text), or for printing: stl (binary STL, every part in\n"
     "                   one file) or 3mf (one object per part, with its\n"
-    "                   colours); without it, taken from the extension of PATH\n"
-    "  --height-mm H    stl and 3mf: the printed model's height in millimetres,\n"
-    "                   from 1 to 10000 (default: 80)\n"
+    "                   colours); or laid flat as a paper template: svg (one\n"
+    "                   drawing in millimetres) or pdf (tiled over sheets); without\n"
+    "                   it, taken from the extension of PATH\n"
+    "  --height-mm H    stl, 3mf, svg and pdf: the model's height in millimetres,\n"
+    "                   from 1 to 10000 (default: 80); a template is at the scale\n"
+    "                   of the printed model of that height\n"
+    "  --flat WHAT      svg and pdf: ribbon (the peeled turns unrolled from their\n"
+    "                   cone, to cut, roll and glue; the default) or rind (the\n"
+    "                   whole strip laid flat along its spiral)\n"
+    "  --paper SIZE     pdf: a4 (the default) or letter, the sheets the template\n"
+    "                   is tiled over\n"
     "  --help           show this text\n"
     "  --version        show the version of Zorvel Peel\n"
     "\n"
@@ -69,16 +85,31 @@ constexpr const char* usageText =
     "Exit status: 0 done, 1 the mesh could not be made or written, 2 a wrong\n"
     "option or value. A failed run leaves no file behind.\n";
 
-enum class Format { unset, obj, ply, glb, gltf, stl, threeMf };
+enum class Format { unset, obj, ply, glb, gltf, stl, threeMf, svg, pdf };
 
 // The formats by name, which is also the extension of their files.
 constexpr struct {
     const char* name;
     Format format;
 } formatNames[] = {{"obj", Format::obj}, {"ply", Format::ply},  {"glb", Format::glb},
-                   {"gltf", Format::gltf}, {"stl", Format::stl}, {"3mf", Format::threeMf}};
+                   {"gltf", Format::gltf}, {"stl", Format::stl}, {"3mf", Format::threeMf},
+#if ZORVEL_TEMPLATE_FILES
+                   {"svg", Format::svg},   {"pdf", Format::pdf}
+#endif
+};
+
+// The formats' names for messages: "obj, ply, ... or pdf".
+const std::string formatList =
+#if ZORVEL_TEMPLATE_FILES
+    "obj, ply, glb, gltf, stl, 3mf, svg or pdf";
+#else
+    "obj, ply, glb, gltf, stl or 3mf";
+#endif
 
 bool isPrintFormat(Format format) { return format == Format::stl || format == Format::threeMf; }
+bool isTemplateFormat(Format format) { return format == Format::svg || format == Format::pdf; }
+
+enum class FlatPart { ribbon, rind };
 
 struct ExportOptions {
     std::string keys;
@@ -86,6 +117,10 @@ struct ExportOptions {
     Format format = Format::unset;
     float heightMm = defaultPrintHeightMm;
     bool heightGiven = false;
+    FlatPart flat = FlatPart::ribbon;
+    bool flatGiven = false;
+    bool letter = false;  // --paper letter
+    bool paperGiven = false;
     OpeningFlags opening;  // --help, --version
 };
 
@@ -135,7 +170,7 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
         if (readOpeningFlag(argv[i], options.opening))
             continue;
         std::string name, value;
-        if (!readOption(argc, argv, i, {"--keys", "--output", "--format", "--height-mm"}, name, value,
+        if (!readOption(argc, argv, i, {"--keys", "--output", "--format", "--height-mm", "--flat", "--paper"}, name, value,
                         error))
             return false;
 
@@ -151,8 +186,22 @@ bool parseOptions(int argc, char** argv, ExportOptions& options, std::string& er
                 return false;
             }
             options.heightGiven = true;
+        } else if (name == "--flat") {
+            if (value != "ribbon" && value != "rind") {
+                error = "--flat wants ribbon or rind, not '" + value + "'";
+                return false;
+            }
+            options.flat = value == "rind" ? FlatPart::rind : FlatPart::ribbon;
+            options.flatGiven = true;
+        } else if (name == "--paper") {
+            if (value != "a4" && value != "letter") {
+                error = "--paper wants a4 or letter, not '" + value + "'";
+                return false;
+            }
+            options.letter = value == "letter";
+            options.paperGiven = true;
         } else if (!parseFormat(value, options.format)) {
-            error = "--format wants obj, ply, glb, gltf, stl or 3mf, not '" + value + "'";
+            error = "--format wants " + formatList + ", not '" + value + "'";
             return false;
         }
     }
@@ -166,14 +215,22 @@ bool settleFormat(ExportOptions& options, std::string& error)
     if (options.format == Format::unset) {
         options.format = options.output.empty() ? Format::obj : formatOfPath(options.output);
         if (options.format == Format::unset) {
-            error = "cannot tell the format from the name '" + options.output +
-                    "': give --format obj, ply, glb, gltf, stl or 3mf";
+            error = "cannot tell the format from the name '" + options.output + "': give --format " + formatList;
             return false;
         }
     }
-    if (options.heightGiven && !isPrintFormat(options.format)) {
-        error = std::string("--height-mm is for the printing formats, stl and 3mf, not ") +
+    if (options.heightGiven && !isPrintFormat(options.format) && !isTemplateFormat(options.format)) {
+        error = std::string("--height-mm is for the printing formats, stl and 3mf, and the templates, svg "
+                            "and pdf, not ") +
                 formatName(options.format);
+        return false;
+    }
+    if (options.flatGiven && !isTemplateFormat(options.format)) {
+        error = std::string("--flat is for the templates, svg and pdf, not ") + formatName(options.format);
+        return false;
+    }
+    if (options.paperGiven && options.format != Format::pdf) {
+        error = std::string("--paper is for the tiled template, pdf, not ") + formatName(options.format);
         return false;
     }
     if (options.output.empty())
@@ -239,6 +296,48 @@ int exportSolid(const ExportOptions& options)
     return 0;
 }
 
+#if ZORVEL_TEMPLATE_FILES
+// The peel laid flat, as a template at the scale of the printed model of
+// the height asked for: the solid for printing is built for its scale.
+int exportTemplate(const ExportOptions& options)
+{
+    std::string error;
+    FlatRibbon ribbon;
+    FlatRind rind;
+    if (options.flat == FlatPart::ribbon ? !developRibbon(ribbon, error)
+                                         : !flattenRind(rind, radiusX, radiusY, radiusZ, bandCount, sliceCount, error))
+        return fail(runFailure, error);
+    PrintSolid solid;
+    if (!buildPrintSolid(solid, options.heightMm, error))
+        return fail(runFailure, error);
+    const std::string caption =
+        templateCaption(options.keys, printDescription(solid), options.flat == FlatPart::rind);
+    const FlatTemplate drawing = options.flat == FlatPart::ribbon
+                                     ? layOutRibbonTemplate(ribbon, solid.millimetresPerUnit, caption)
+                                     : layOutRindTemplate(rind, solid.millimetresPerUnit, caption);
+    const TemplateSheets sheets = tileTemplate(drawing, options.letter ? Paper::letter : Paper::a4);
+    const std::vector<unsigned char> bytes = options.format == Format::svg
+                                                 ? encodeTemplateSvg(drawing, error)
+                                                 : encodeTemplatePdf(drawing, sheets, error);
+    releaseTemplateLibraries();
+    if (bytes.empty())
+        return fail(runFailure, error);
+    if (!placeOutputs(stageBytes(options.output, bytes, error), error))
+        return fail(runFailure, error);
+    char size[96];
+    std::snprintf(size, sizeof size, "%.0f x %.0f mm", drawing.widthMm, drawing.heightMm);
+    std::string layout = std::to_string(drawing.pieces) + (drawing.pieces == 1 ? " piece, " : " pieces, ") + size;
+    if (options.format == Format::pdf)
+        layout += ", " + std::to_string(sheets.pages.size()) + " " + sheets.sheet.name +
+                  (sheets.pages.size() == 1 ? " sheet" : " sheets");
+    std::fprintf(stderr, "%s: wrote %s (%s): %s: %s\n", programName, outputName(options.output).c_str(),
+                 printDescription(solid).c_str(),
+                 options.flat == FlatPart::ribbon ? "the peeled ribbon unrolled" : "the rind laid flat",
+                 layout.c_str());
+    return 0;
+}
+#endif
+
 int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 {
     // The keys checked, then the viewer's first mesh and the keys, as in the
@@ -253,6 +352,10 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
 
     if (isPrintFormat(options.format))
         return exportSolid(options);
+#if ZORVEL_TEMPLATE_FILES
+    if (isTemplateFormat(options.format))
+        return exportTemplate(options);
+#endif
 
     PeelExport mesh;
     if (!gatherPeelMesh(mesh, error))
@@ -279,6 +382,8 @@ int exportMesh(const ExportOptions& options, const std::vector<KeyPress>& keys)
         break;
     case Format::stl:
     case Format::threeMf:  // made by exportSolid
+    case Format::svg:      // made by exportTemplate
+    case Format::pdf:
     case Format::unset:
         break;
     }

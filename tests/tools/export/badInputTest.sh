@@ -56,10 +56,17 @@ expect_failure 2 "--format needs a value" --format
 expect_failure 2 "--output must name a file, not 'adir/'" --output adir/
 expect_failure 2 "--output must name a file, not ''" --output=
 
-# Formats: named, or read from the extension
-expect_failure 2 "--format wants obj, ply, glb, gltf, stl or 3mf, not 'step'" --format step
-expect_failure 2 "--format wants obj, ply, glb, gltf, stl or 3mf, not 'gltf2'" --format gltf2
-expect_failure 2 "--format wants obj, ply, glb, gltf, stl or 3mf, not ''" --format=
+# Formats: named, or read from the extension. The paper templates are there
+# when the tool was built with cairo.
+formats="obj, ply, glb, gltf, stl or 3mf"
+templates=""
+if "$EXPORT" --help | grep -q 'svg'; then
+    formats="obj, ply, glb, gltf, stl, 3mf, svg or pdf"
+    templates=yes
+fi
+expect_failure 2 "--format wants $formats, not 'step'" --format step
+expect_failure 2 "--format wants $formats, not 'gltf2'" --format gltf2
+expect_failure 2 "--format wants $formats, not ''" --format=
 expect_failure 2 "cannot tell the format from the name 'mesh.step'" --output mesh.step
 expect_failure 2 "cannot tell the format from the name 'mesh'" --output mesh
 expect_failure 2 "cannot tell the format from the name 'adir.ply/mesh'" --output adir.ply/mesh
@@ -72,7 +79,23 @@ expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not
 expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not '80mm'" --height-mm 80mm --output p.stl
 expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not ''" --height-mm= --output p.stl
 expect_failure 2 "--height-mm needs a value" --output p.stl --height-mm
-expect_failure 2 "--height-mm is for the printing formats, stl and 3mf, not glb" --height-mm 50 --output p.glb
+expect_failure 2 "--height-mm is for the printing formats, stl and 3mf, and the templates, svg and pdf, not glb" --height-mm 50 --output p.glb
+# The paper templates: what to lay flat, the sheets, and only for them; with
+# nothing peeled there is no ribbon.
+if [ -n "$templates" ]; then
+    expect_failure 2 "--flat wants ribbon or rind, not 'peel'" --flat peel --output t.svg
+    expect_failure 2 "--flat wants ribbon or rind, not ''" --flat= --output t.pdf
+    expect_failure 2 "--paper wants a4 or letter, not 'b5'" --paper b5 --output t.pdf
+    expect_failure 2 "--paper wants a4 or letter, not 'A4'" --paper A4 --output t.pdf
+    expect_failure 2 "--flat is for the templates, svg and pdf, not stl" --flat rind --output t.stl
+    expect_failure 2 "--paper is for the tiled template, pdf, not svg" --paper letter --output t.svg
+    expect_failure 2 "--height-mm wants a height in millimetres from 1 to 10000, not '0.5'" --height-mm 0.5 --keys u --output t.svg
+    expect_failure 1 "no turn is peeled: there is no ribbon to lay flat" --output t.svg
+    expect_failure 1 "no turn is peeled: there is no ribbon to lay flat" --keys 'u d' --format pdf --output t.pdf
+    expect_failure 1 "a printable fruit needs every semi-axis at least 0.125" --keys 'x*38 u' --output t.pdf
+    expect_failure 1 "the template would take 3366 sheets of a4; at most 1000 are made" \
+        --keys 'W*84' --flat rind --height-mm 400 --output t.pdf
+fi
 # A fruit too thin for the rind around it cannot be printed.
 expect_failure 1 "a printable fruit needs every semi-axis at least 0.125 (the rind is 0.1 thick)" --keys 'x*38 u' --output p.3mf
 # An OBJ named .mtl would be its own material file.
