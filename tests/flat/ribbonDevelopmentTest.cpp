@@ -37,10 +37,12 @@ const Vec3& gridPoint(std::int32_t s, bool lower)
 }
 
 // Lengths in float grids are good to a few parts in ten million of the
-// model's size.
+// model's size; where one turn ends and the next begins, the flat ribbon has
+// one point for the two the grids hold there, which their running sums leave
+// up to about 1e-5 of the model's size apart (the files weld them too).
 void expectSameLength(double flat, double solid, const std::string& what)
 {
-    EXPECT_NEAR(flat, solid, 2e-6 * (1.0 + solid)) << what;
+    EXPECT_NEAR(flat, solid, 2e-6 * (1.0 + solid) + 4e-5) << what;
 }
 
 class RibbonDevelopmentTest : public ::testing::TestWithParam<MeshShape> {
