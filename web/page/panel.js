@@ -1,0 +1,46 @@
+// The panel and the messages: the scene in the viewer's own words, the
+// page's messages over the picture, and which controls can be used.
+import {focusHint, keyButtons, loading, message, modelButton, printButton, saveButton, spinButton, stateList,
+        viewButtons} from './elements.js';
+import {state} from './state.js';
+
+const stateRows = [];
+
+export function say(text) {
+  message.textContent = text;
+  message.hidden = false;
+}
+
+export function setButtons(enabled) {
+  for (const button of keyButtons.concat([saveButton, modelButton, printButton], viewButtons))
+    button.disabled = !enabled;
+}
+
+// The viewer cannot start at all: the reason in place of the picture.
+export function cannotStart(text) {
+  loading.hidden = true;
+  state.canvas.hidden = true;
+  focusHint.hidden = true;
+  say(text);
+}
+
+export function showState() {
+  spinButton.setAttribute('aria-pressed', Module._pageSpinning() ? 'true' : 'false');
+  const lines = Module.ccall('pageDescribeScene', 'string', [], []).split('\n');
+  lines.pop();
+  lines.forEach(function (line, index) {
+    const [label, value] = line.split('\t');
+    if (!stateRows[index]) {
+      const row = {label: document.createElement('dt'), value: document.createElement('dd')};
+      stateList.append(row.label, row.value);
+      stateRows.push(row);
+    }
+    // Only what changed is written, so that a screen reader announces it alone.
+    if (stateRows[index].label.textContent !== label)
+      stateRows[index].label.textContent = label;
+    if (stateRows[index].value.textContent !== value) {
+      stateRows[index].value.textContent = value;
+      stateRows[index].value.title = value;  // the whole of it, where the row's width cuts it short
+    }
+  });
+}
