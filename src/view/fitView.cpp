@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "app/reshape.h"
 #include "mesh/peelMesh.h"
@@ -10,78 +9,64 @@
 
 namespace {
 
-// The extremes of one swept circle as seen from the eye, before the
-// projection's scale: x / depth and y / depth. The circle has radius r,
-// height h, and its centre lies modelDistance ahead. Its depth runs from
-// distance - r to distance + r, cut at the near and far planes.
-struct SweptExtent {
-    double radius = 0.0;  // the largest r met: the widest circle
-    double top = -std::numeric_limits<double>::infinity();
-    double bottom = std::numeric_limits<double>::infinity();
-};
-
-void sweepPoint(SweptExtent& extent, const Vec3& point, double lift)
+double farthestInGrid(const MeshGrid& grid)
 {
-    const double r = std::sqrt(double(point.x) * point.x + double(point.z) * point.z);
-    const double h = double(point.y) - lift;
-    // A height is seen largest from the circle's nearest point, smallest
-    // from its farthest: y / depth is monotonic in the depth for one h.
-    const double nearest = std::max(viewNear, double(modelDistance) - r);
-    const double farthest = std::min(viewFar, double(modelDistance) + r);
-    const double high = h >= 0.0 ? h / nearest : h / farthest;
-    const double low = h >= 0.0 ? h / farthest : h / nearest;
-    extent.top = std::max(extent.top, high);
-    extent.bottom = std::min(extent.bottom, low);
-    extent.radius = std::max(extent.radius, r);
-}
-
-// x / depth at the widest of a circle of radius r: where the line of sight
-// touches it, sin a = r / distance, so tan a = r / sqrt(distance^2 - r^2);
-// unless that touching point lies nearer than the near plane, which cuts
-// the circle off: then the widest point left is on the near plane.
-double widestRatio(double r)
-{
-    const double distance = modelDistance;
-    // The touching point's depth is (distance^2 - r^2) / distance.
-    if (distance * distance - r * r >= viewNear * distance)
-        return r / std::sqrt(distance * distance - r * r);
-    const double offset = distance - viewNear;
-    return std::sqrt(r * r - offset * offset) / viewNear;
-}
-
-void sweepGrid(SweptExtent& extent, const MeshGrid& grid, double lift)
-{
+    double farthest = 0.0;
     for (std::int32_t i = 0; i < grid.rowCount; ++i)
-        for (std::int32_t j = 0; j < grid.columnCount; ++j)
-            sweepPoint(extent, grid[i][j], lift);
+        for (std::int32_t j = 0; j < grid.columnCount; ++j) {
+            const Vec3& p = grid[i][j];
+            farthest = std::max(farthest, double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+        }
+    return std::sqrt(farthest);
 }
 
 }  // namespace
 
-PictureBounds sweptModelBounds(float lift, double aspect)
+double turningRadius()
+{
+    if (!meshPresent())
+        return 0.0;
+    // The inner face never reaches beyond the outer one on the fruit, but a
+    // peeled turn shows both; the fruit body lies inside the rind. All three
+    // are taken, rather than relying on what covers what.
+    return std::max({farthestInGrid(outerVerts), farthestInGrid(innerVerts), farthestInGrid(fruitVerts)});
+}
+
+PictureBounds turningModelBounds(float lift, double aspect)
 {
     PictureBounds bounds;
     if (!meshPresent())
         return bounds;
-    SweptExtent extent;
-    // The inner face never reaches beyond the outer one on the fruit, but a
-    // peeled turn shows both; the fruit body lies inside the rind. All three
-    // are taken, rather than relying on what covers what.
-    sweepGrid(extent, outerVerts, lift);
-    sweepGrid(extent, innerVerts, lift);
-    sweepGrid(extent, fruitVerts, lift);
-    if (extent.top < extent.bottom)
-        return bounds;
+    const double farthest = turningRadius();
+    const double depth = modelDistance;  // of the sphere's centre
+    const double height = -double(lift);  // of the sphere's centre
+    bounds.empty = false;
+    bounds.holds = depth - farthest >= viewNear && depth + farthest <= viewFar;
+    // A model that reaches nearer than the near plane is fitted as far as a
+    // fit can hold: its part within the sphere that touches that plane.
+    const double radius = std::min(farthest, depth - viewNear);
+
+    // The planes through the eye's horizontal axis, y = t d, that touch the
+    // sphere are at the distance R from its centre (height, depth):
+    // (height - t depth)^2 = R^2 (1 + t^2), whose two roots are its top and
+    // bottom in heights over depths. The planes through the vertical axis,
+    // x = s d, touch it where s^2 depth^2 = R^2 (1 + s^2): the same on both
+    // sides, whatever the height. The sphere lies wholly beyond the near
+    // plane, so nothing of it is cut off.
+    const double squares = depth * depth - radius * radius;
+    const double root = radius * std::sqrt(squares + height * height);
+    const double top = (height * depth + root) / squares;
+    const double bottom = (height * depth - root) / squares;
+    const double across = radius / std::sqrt(squares);
 
     // The projection's scale: 1 / tan of half the vertical field of view,
     // divided by the aspect across.
     const double pi = std::acos(-1.0);
     const double scaleY = 1.0 / std::tan(viewFieldOfViewY * pi / 360.0);
-    bounds.empty = false;
-    bounds.top = scaleY * extent.top;
-    bounds.bottom = scaleY * extent.bottom;
+    bounds.top = scaleY * top;
+    bounds.bottom = scaleY * bottom;
     if (aspect > 0.0 && std::isfinite(aspect)) {
-        bounds.right = scaleY / aspect * widestRatio(extent.radius);
+        bounds.right = scaleY / aspect * across;
         bounds.left = -bounds.right;
     }
     return bounds;
@@ -92,11 +77,13 @@ double pictureAspect(int width, int height)
     return static_cast<float>(width) / static_cast<float>(height == 0 ? 1 : height);
 }
 
-PictureView fitPictureView(float lift, double aspect)
+PictureFit fitPictureView(float lift, double aspect)
 {
-    const PictureBounds bounds = sweptModelBounds(lift, aspect);
+    const PictureBounds bounds = turningModelBounds(lift, aspect);
+    PictureFit fit;
     if (bounds.empty)
-        return PictureView{};
+        return fit;
+    fit.holds = bounds.holds;
     // The picture spans 2 units each way; the margin takes its share of
     // both sides.
     const double room = 2.0 * (1.0 - 2.0 * fitMargin);
@@ -107,10 +94,10 @@ PictureView fitPictureView(float lift, double aspect)
         zoom = std::min(zoom, room / width);
     if (height > 0.0)
         zoom = std::min(zoom, room / height);
-    zoom = std::max(zoom, double(minPictureZoom));
-    PictureView view;
-    view.zoom = float(zoom);
-    view.shiftX = float(-zoom * (bounds.left + bounds.right) / 2.0);
-    view.shiftY = float(-zoom * (bounds.bottom + bounds.top) / 2.0);
-    return clampPictureView(view);
+    fit.view.zoom = float(zoom);
+    fit.view.shiftX = std::clamp(float(-zoom * (bounds.left + bounds.right) / 2.0), -maxPictureShift,
+                                 maxPictureShift);
+    fit.view.shiftY = std::clamp(float(-zoom * (bounds.bottom + bounds.top) / 2.0), -maxPictureShift,
+                                 maxPictureShift);
+    return fit;
 }

@@ -22,6 +22,21 @@ PictureView clampPictureView(PictureView view)
     return view;
 }
 
+bool zoomPictureAbout(PictureView& view, float factor, float x, float y)
+{
+    if (!(factor > 0.0f) || !std::isfinite(factor) || !std::isfinite(x) || !std::isfinite(y) ||
+        !(view.zoom > 0.0f))
+        return false;
+    const float least = std::min(minPictureZoom, view.zoom);
+    const float zoom = std::clamp(view.zoom * factor, least, maxPictureZoom);
+    // The factor reached, after the zoom's bounds.
+    const double reached = double(zoom) / view.zoom;
+    view.zoom = zoom;
+    view.shiftX = std::clamp(float(x - (x - double(view.shiftX)) * reached), -maxPictureShift, maxPictureShift);
+    view.shiftY = std::clamp(float(y - (y - double(view.shiftY)) * reached), -maxPictureShift, maxPictureShift);
+    return true;
+}
+
 std::array<float, 16> pictureMatrix(const PictureView& view)
 {
     // The shift is multiplied by w, so that it survives the division by w

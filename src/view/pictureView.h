@@ -31,6 +31,17 @@ struct PictureView {
 // number counts as the window's (zoom 1, shift 0).
 PictureView clampPictureView(PictureView view);
 
+// Zooms the view by `factor` about the point (x, y) of the picture as
+// shown (normalised device coordinates, up positive), which stays where it
+// is: the picture's point under it, (p - shift) / zoom, is shown at p again
+// after the zoom, so shift' = p - (p - shift) factor. The zoom stays within
+// its bounds, and a zoom already under the floor (a fit's) is not raised to
+// it by a zoom out; clamped, the point stays put at the zoom reached, and
+// the shifts are brought within theirs. False, and the view left as it was,
+// when the factor is not a positive number, the point is not finite or the
+// view has no zoom to scale.
+bool zoomPictureAbout(PictureView& view, float factor, float x, float y);
+
 // The view as a column-major 4 x 4 matrix on clip coordinates, as GL stores
 // matrices: multiplied in front of the projection (picture x projection), it
 // acts on x and y after the perspective division as the view says, and

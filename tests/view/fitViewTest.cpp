@@ -1,6 +1,6 @@
-// Fit: the swept model's extent against the geometry of a sphere seen from
-// the eye, every vertex at every spin inside the fitted picture, and the
-// zoom's bounds.
+// Fit: the turning model's extent against the geometry of a sphere seen
+// from the eye, every vertex at a table of angle pairs inside the fitted
+// picture, the models no fit can hold, and the zoom's ceiling.
 //
 // The view's figures, as the window shows the model: a 60 degree vertical
 // field of view (a scale of 1 / tan 30 deg = sqrt 3 on heights over depths)
@@ -56,6 +56,8 @@ TEST_F(FitViewTest, SphereBoundsAreItsTangentCone)
 {
     build(2.0f, 2.0f, 2.0f, 0);
     const double radius = 2.0;
+    // The rind's outer face lies on the fruit: its points 2 from the centre.
+    EXPECT_NEAR(turningRadius(), radius, 1e-6);
     const struct {
         double aspect;
         float lift;
@@ -69,10 +71,9 @@ TEST_F(FitViewTest, SphereBoundsAreItsTangentCone)
         const double bottom = scaleY * std::tan(beta - alpha);
         const double right = scaleY / c.aspect * radius / std::sqrt(81.0 - radius * radius);
 
-        const PictureBounds b = sweptModelBounds(c.lift, c.aspect);
+        const PictureBounds b = turningModelBounds(c.lift, c.aspect);
         ASSERT_FALSE(b.empty);
-        // The grid's points lie on the sphere: inside the cone, and close
-        // to it, the spiral meeting every latitude within 1/1728 of a turn.
+        EXPECT_TRUE(b.holds);
         const double tolerance = 1e-5;
         EXPECT_NEAR(b.top, top, tolerance);
         EXPECT_NEAR(b.bottom, bottom, tolerance);
@@ -81,7 +82,7 @@ TEST_F(FitViewTest, SphereBoundsAreItsTangentCone)
 
         // The fit: the larger span fills 1.8 of the picture's 2, centred.
         const double zoom = 2.0 * reach / std::max(top - bottom, 2.0 * right);
-        const PictureView v = fitPictureView(c.lift, c.aspect);
+        const PictureView v = fitPictureView(c.lift, c.aspect).view;
         EXPECT_NEAR(v.zoom, zoom, 1e-4 * zoom);
         EXPECT_NEAR(v.shiftY, -zoom * (top + bottom) / 2.0, 1e-4);
         EXPECT_EQ(v.shiftX, 0.0f);
@@ -92,17 +93,18 @@ TEST_F(FitViewTest, SphereBoundsAreItsTangentCone)
 TEST_F(FitViewTest, StartUpFruitFillsTheHeightLessTheMargins)
 {
     build(2.0f, 2.0f, 2.0f, 0);
-    const PictureView v = fitPictureView(0.0f, 620.0 / 160.0);
+    const PictureView v = fitPictureView(0.0f, 620.0 / 160.0).view;
     const double sphereHeight = 2.0 * scaleY * 2.0 / std::sqrt(77.0);  // 2 sqrt3 tan(asin(2/9))
     EXPECT_NEAR(v.zoom * sphereHeight / 2.0, reach, 1e-5);
 }
 
-// Every vertex of the three surfaces, turned about the fruit's axis to any
-// angle (the spin about the horizontal axis at 0) and projected by hand,
-// lies inside the fitted picture less its margins; and some reach the
-// margin on the axis that limits the zoom, so the fit is tight. The spin
-// angles in the scene play no part.
-TEST_F(FitViewTest, FittedPictureHoldsEveryVertexAtEverySpin)
+// Every vertex of the three surfaces, turned as the frame turns it (about
+// y by angleY, then about x by angleX) to every pair of a table of angles,
+// placed 9 ahead and lift lower and projected by hand, lies beyond the near
+// plane and inside the fitted picture less its margins, for ordinary and
+// extreme shapes and pictures (the tallest and widest sizes need far less
+// than the zoom's floor). The fit is the same whatever the scene's angles.
+TEST_F(FitViewTest, FittedPictureHoldsEveryVertexAtEveryPairOfAngles)
 {
     const struct {
         const char* name;
@@ -112,84 +114,114 @@ TEST_F(FitViewTest, FittedPictureHoldsEveryVertexAtEverySpin)
         double aspect;
     } cases[] = {
         {"start-up, window", 2.0f, 2.0f, 2.0f, 0, 48, 36, 0.0f, 620.0 / 160.0},
-        {"u*16, window", 2.0f, 2.0f, 2.0f, 16, 48, 36, 0.0f, 620.0 / 160.0},
-        {"u*16, phone", 2.0f, 2.0f, 2.0f, 16, 48, 36, 0.0f, 390.0 / 520.0},
-        {"stretched, lowered, dense", 1.6f, 3.5f, 2.4f, 30, 96, 72, 3.0f, 4.0 / 3.0},
-        {"raised, wide, tall picture", 3.0f, 1.2f, 2.0f, 5, 48, 36, -1.5f, 0.4},
+        {"u*15, window", 2.0f, 2.0f, 2.0f, 15, 48, 36, 0.0f, 620.0 / 160.0},
+        {"u*15, phone", 2.0f, 2.0f, 2.0f, 15, 48, 36, 0.0f, 390.0 / 520.0},
+        {"u*15 lowered, square", 2.0f, 2.0f, 2.0f, 15, 48, 36, 1.95f, 1.0},
+        {"stretched, raised, dense", 1.6f, 3.5f, 2.4f, 20, 96, 72, -3.0f, 4.0 / 3.0},
+        {"wide, tall picture", 3.0f, 1.2f, 2.0f, 5, 48, 36, -1.5f, 0.4},
+        {"u*15, 20x4096", 2.0f, 2.0f, 2.0f, 15, 48, 36, 0.0f, 20.0 / 4096.0},
+        {"start-up, 4096x20", 2.0f, 2.0f, 2.0f, 0, 48, 36, 0.0f, 4096.0 / 20.0},
+        {"tall fruit (Y*110), 300x300", 2.0f, 7.5f, 2.0f, 0, 48, 36, -3.0f, 1.0},
     };
+    const double tilts[] = {0.0, 45.0, 90.0, 135.0, 180.0};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         build(c.rx, c.ry, c.rz, c.turns, c.slices, c.bands);
         angleX = 0.0f;
         angleY = 0.0f;
-        const PictureView v = fitPictureView(c.lift, c.aspect);
-        angleX = 37.0f;
-        angleY = -120.0f;
-        const PictureView spun = fitPictureView(c.lift, c.aspect);
+        const PictureFit fit = fitPictureView(c.lift, c.aspect);
+        ASSERT_TRUE(fit.holds);
+        const PictureView v = fit.view;
+        angleX = 135.0f;
+        angleY = -45.0f;
+        const PictureView spun = fitPictureView(c.lift, c.aspect).view;
         EXPECT_EQ(spun.zoom, v.zoom);
+        EXPECT_EQ(spun.shiftX, v.shiftX);
         EXPECT_EQ(spun.shiftY, v.shiftY);
 
-        double reachX = 0.0, reachY = 0.0;
-        for (int degrees = 0; degrees < 360; ++degrees) {
-            const double a = degrees * kPi / 180.0;
-            for (const MeshGrid* grid : {&outerVerts, &innerVerts, &fruitVerts})
-                for (int i = 0; i < grid->rowCount; ++i)
-                    for (int j = 0; j < grid->columnCount; ++j) {
-                        const Vec3& p = (*grid)[i][j];
-                        // Turned about y, then placed 9 ahead and lift lower.
-                        const double x = p.x * std::cos(a) + p.z * std::sin(a);
-                        const double z = -p.x * std::sin(a) + p.z * std::cos(a) - eyeDistance;
-                        const double y = p.y - c.lift;
-                        const double px = v.zoom * scaleY / c.aspect * x / -z + v.shiftX;
-                        const double py = v.zoom * scaleY * y / -z + v.shiftY;
-                        reachX = std::max(reachX, std::fabs(px));
-                        reachY = std::max(reachY, std::fabs(py));
-                    }
-        }
+        double reachX = 0.0, reachY = 0.0, nearest = 1e9;
+        for (const double aboutX : tilts)
+            for (const double aboutY : tilts) {
+                const double ax = aboutX * kPi / 180.0, ay = aboutY * kPi / 180.0;
+                for (const MeshGrid* grid : {&outerVerts, &innerVerts, &fruitVerts})
+                    for (int i = 0; i < grid->rowCount; ++i)
+                        for (int j = 0; j < grid->columnCount; ++j) {
+                            const Vec3& p = (*grid)[i][j];
+                            // About y, then about x.
+                            const double x1 = p.x * std::cos(ay) + p.z * std::sin(ay);
+                            const double z1 = -p.x * std::sin(ay) + p.z * std::cos(ay);
+                            const double y2 = p.y * std::cos(ax) - z1 * std::sin(ax);
+                            const double z2 = p.y * std::sin(ax) + z1 * std::cos(ax);
+                            const double depth = eyeDistance - z2;
+                            const double y = y2 - c.lift;
+                            const double px = v.zoom * scaleY / c.aspect * x1 / depth + v.shiftX;
+                            const double py = v.zoom * scaleY * y / depth + v.shiftY;
+                            reachX = std::max(reachX, std::fabs(px));
+                            reachY = std::max(reachY, std::fabs(py));
+                            nearest = std::min(nearest, depth);
+                        }
+            }
         EXPECT_LE(reachX, reach + 1e-5);
         EXPECT_LE(reachY, reach + 1e-5);
-        EXPECT_GE(std::max(reachX, reachY), reach - 0.01);
+        EXPECT_GE(nearest, 1.0);
     }
 }
 
-// 16 turns peeled at the default shape: the cone's tip, 11.5 above the
-// centre (2 / cos 80 deg), and the fruit's bottom pole are in the picture.
-TEST_F(FitViewTest, PeeledConeTipAndBottomPoleAreInside)
+// Models that some pair of angles brings nearer to the eye than the near
+// plane at 1, which cuts them whatever the picture does: the fit says it
+// does not hold. Their farthest point is checked against its closed form:
+// the cone's tip above the centre (b / cos of the cut's latitude) or the
+// longest semi-axis. At 15 turns the tip, b / cos 75 deg = 7.73, stays 0.27
+// beyond the near plane; at 16, b / cos 80 deg = 11.52 reaches past the eye.
+// What is fitted then is the sphere that touches the near plane.
+TEST_F(FitViewTest, ModelsTurnedNearerThanTheNearPlaneCannotBeHeld)
 {
-    build(2.0f, 2.0f, 2.0f, 16);
-    const double tip = 2.0 / std::cos(80.0 * kPi / 180.0);
-    ASSERT_NEAR(coneBase + coneSag, tip, 1e-3);
-    for (const double aspect : {620.0 / 160.0, 360.0 / 270.0, 390.0 / 520.0}) {
-        SCOPED_TRACE(testing::Message() << "aspect " << aspect);
-        const PictureView v = fitPictureView(0.0f, aspect);
-        const double tipY = v.zoom * scaleY * tip / eyeDistance + v.shiftY;
-        const double poleY = v.zoom * scaleY * -2.0 / eyeDistance + v.shiftY;
-        EXPECT_LE(tipY, reach + 1e-6);
-        EXPECT_GT(poleY, -reach);
-        EXPECT_GT(tipY, poleY);
+    const struct {
+        const char* name;
+        float rx, ry, rz;
+        int turns;
+        double farthest;
+        bool holds;
+    } cases[] = {
+        {"u*15", 2.0f, 2.0f, 2.0f, 15, 2.0 / std::cos(75.0 * kPi / 180.0), true},
+        {"u*16", 2.0f, 2.0f, 2.0f, 16, 2.0 / std::cos(80.0 * kPi / 180.0), false},
+        {"Y*400", 2.0f, 22.0f, 2.0f, 0, 22.0, false},
+        {"X*400 Z*400 u*16", 22.0f, 2.0f, 22.0f, 16, 22.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(c.rx, c.ry, c.rz, c.turns);
+        EXPECT_NEAR(turningRadius(), c.farthest, 1e-3 * c.farthest);
+        const float lift = 1.0f;
+        const PictureFit fit = fitPictureView(lift, 1.0);
+        EXPECT_EQ(fit.holds, c.holds);
+        EXPECT_EQ(turningModelBounds(lift, 1.0).holds, c.holds);
+        if (c.holds)
+            continue;
+        // The sphere of radius 8 about the centre, 9 ahead and 1 lower: its
+        // tangent cone's top and bottom, by the angles of the lines of sight.
+        const double alpha = std::asin(8.0 / std::hypot(eyeDistance, 1.0));
+        const double beta = std::atan2(-1.0, eyeDistance);
+        const double height = scaleY * (std::tan(beta + alpha) - std::tan(beta - alpha));
+        const double width = 2.0 * scaleY * 8.0 / std::sqrt(81.0 - 64.0);
+        EXPECT_NEAR(fit.view.zoom, 2.0 * reach / std::max(height, width), 1e-5);
     }
 }
 
-// The zoom's bounds: a model too large for the picture at the smallest zoom
-// (wider than the eye's distance, cut by the near plane) keeps that zoom; a
-// model too small for the largest keeps that one; no mesh, the window's view.
-TEST_F(FitViewTest, ZoomStaysWithinItsBounds)
+// The zoom's ceiling: a model too small for the largest zoom keeps that
+// one; no mesh, the window's view.
+TEST_F(FitViewTest, ZoomStaysUnderItsCeiling)
 {
-    build(12.0f, 2.0f, 12.0f, 0);
-    PictureView v = fitPictureView(0.0f, 1.0);
-    EXPECT_EQ(v.zoom, minPictureZoom);
-    EXPECT_LE(std::fabs(v.shiftY), maxPictureShift);
-
     build(0.25f, 0.25f, 0.25f, 0);
-    v = fitPictureView(0.0f, 1.0);
-    EXPECT_EQ(v.zoom, maxPictureZoom);
+    EXPECT_EQ(fitPictureView(0.0f, 1.0).view.zoom, maxPictureZoom);
 
     releaseMesh();
-    EXPECT_TRUE(sweptModelBounds(0.0f, 1.0).empty);
-    v = fitPictureView(0.0f, 1.0);
-    EXPECT_EQ(v.zoom, 1.0f);
-    EXPECT_EQ(v.shiftX, 0.0f);
-    EXPECT_EQ(v.shiftY, 0.0f);
+    EXPECT_TRUE(turningModelBounds(0.0f, 1.0).empty);
+    const PictureFit fit = fitPictureView(0.0f, 1.0);
+    EXPECT_TRUE(fit.holds);
+    EXPECT_EQ(fit.view.zoom, 1.0f);
+    EXPECT_EQ(fit.view.shiftX, 0.0f);
+    EXPECT_EQ(fit.view.shiftY, 0.0f);
 }
 
 }  // namespace

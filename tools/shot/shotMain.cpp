@@ -66,7 +66,10 @@ constexpr const char* usageText =
     "                 shows them, before any step of a running spin\n"
     "  --view VIEW    window: the window's own picture (the default); fit:\n"
     "                 zoomed and shifted to show the whole model with 5 %\n"
-    "                 of the picture free on each side, as the page starts\n"
+    "                 of the picture free on each side at every pair of\n"
+    "                 spin angles, as the page starts; refused (status 2)\n"
+    "                 for a model so large that turning brings it nearer\n"
+    "                 than the near plane\n"
     "  --zoom Z       magnify the window's picture Z times about its centre\n"
     "                 (0.25 to 16; default 1)\n"
     "  --shift X,Y    then move it by X half-widths right and Y half-heights\n"
@@ -75,7 +78,8 @@ constexpr const char* usageText =
     "  --version      show the version of Zorvel Peel\n"
     "\n"
     "Exit status: 0 done, 1 the picture could not be made or written,\n"
-    "2 a wrong option or value. A failed run leaves no file behind.\n";
+    "2 a wrong option or value (--view fit of a model it cannot fit among\n"
+    "them). A failed run leaves no file behind.\n";
 
 struct ShotOptions {
     std::string keys;
@@ -364,10 +368,20 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
         angleX = options.angleX;
         angleY = options.angleY;
     }
-    // Fit is taken of the model as the keys left it: its shape, turns and lift.
-    if (options.viewName == "fit")
-        applyPictureView(fitPictureView(lift, pictureAspect(options.width, options.height)));
-    else if (options.zoomOrShift)
+    // Fit is taken of the model as the keys left it: its shape, turns and
+    // lift; it holds at every pair of angles, so --angles and the frames of
+    // a spin leave it as it is. A model that some angle brings nearer than
+    // the near plane cannot be fitted, and no picture claims it is.
+    if (options.viewName == "fit") {
+        const PictureFit fit = fitPictureView(lift, pictureAspect(options.width, options.height));
+        if (!fit.holds)
+            return fail(usageFailure,
+                        "--view fit: the model reaches " + numberText(float(turningRadius())) +
+                            " from the point it turns on, which stands " + numberText(modelDistance) +
+                            " from the eye, so turning brings it nearer than the near plane at " +
+                            numberText(float(viewNear)) + ": no zoom shows all of it at every angle");
+        applyPictureView(fit.view);
+    } else if (options.zoomOrShift)
         applyPictureView(options.view);
 
     // Standard output, a device or a FIFO takes every frame in turn, one

@@ -6,7 +6,10 @@
 // whole model (view/fitView.h), which it is from the start, or a zoom and
 // shift the page chose. A fitted view is taken again whenever what it
 // depends on has changed: the mesh, the lift, the canvas's size; never the
-// spin angles, so it stays still while the fruit turns.
+// spin angles: it holds the model at every pair of them, so it stays still
+// and whole while the fruit turns. A model too large for that (turning
+// brings it nearer than the near plane) gets the fit of what can be drawn
+// of it, and the page is told so (pageFitImpossible).
 #include "pictureBridge.h"
 
 #include <GL/glut.h>
@@ -44,7 +47,7 @@ struct FitInputs {
 };
 bool fitTaken = false;
 FitInputs fitInputs{};
-PictureView fit;
+PictureFit fit;
 
 FitInputs currentInputs()
 {
@@ -65,7 +68,7 @@ const PictureView& viewNow()
         fitInputs = inputs;
         fitTaken = true;
     }
-    return fit;
+    return fit.view;
 }
 
 }  // namespace
@@ -92,6 +95,33 @@ EMSCRIPTEN_KEEPALIVE int pagePictureFit() { return fitted ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE float pagePictureZoom() { return viewNow().zoom; }
 EMSCRIPTEN_KEEPALIVE float pagePictureShiftX() { return viewNow().shiftX; }
 EMSCRIPTEN_KEEPALIVE float pagePictureShiftY() { return viewNow().shiftY; }
+
+// Zooms the picture in effect now (the fit's or the page's own) by
+// `factor` about the point (x, y) of the canvas in normalised device
+// coordinates (-1 to 1 across, up positive), which stays under the pointer;
+// the zoom within its bounds (a fit below the floor is not raised to it by
+// a zoom out). It leaves the fit. A factor that is not a positive number,
+// or a point that is not finite, changes nothing.
+EMSCRIPTEN_KEEPALIVE void pageZoomAbout(float factor, float x, float y)
+{
+    PictureView view = viewNow();
+    if (!zoomPictureAbout(view, factor, x, y))
+        return;
+    fitted = false;
+    chosen = view;
+}
+
+// 1 while the picture is fitted to a model that no zoom can show whole at
+// every pair of spin angles (turning brings it nearer than the near plane),
+// so that the page says the fit does not hold; 0 otherwise, and while the
+// page's own zoom is in effect.
+EMSCRIPTEN_KEEPALIVE int pageFitImpossible()
+{
+    if (!fitted)
+        return 0;
+    viewNow();
+    return fit.holds ? 0 : 1;
+}
 
 // The zoom's bounds, for the page's own steps and gestures.
 EMSCRIPTEN_KEEPALIVE float pageMinZoom() { return minPictureZoom; }
