@@ -4,8 +4,13 @@
 
 #include "app/sceneState.h"
 #include "mesh/partialPeel.h"
+#include "mesh/peelMesh.h"
 
 namespace {
+
+// While the mesh stops inside a turn, the cone terms of the viewer's own
+// mesh under it, which the cut cone's replaced.
+float viewerConeSag = 0.0f, viewerConeBase = 0.0f;
 
 std::string turnsText(std::int32_t n)
 {
@@ -86,4 +91,47 @@ std::int64_t mostPeelColumns(std::int32_t slices, const PeelKeysState& s)
         if (reachable(s, k))
             return std::int64_t(k) * slices + (k == most ? 0 : slices - 1);
     return 0;
+}
+
+void clearPeelColumns()
+{
+    if (peelColumnsLifted == 0)
+        return;
+    peelColumnsLifted = 0;
+    coneSag = viewerConeSag;
+    coneBase = viewerConeBase;
+    buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+}
+
+bool movePeelTo(std::int64_t columns, const PeelKeyPressed& pressed, std::string& refusal)
+{
+    PeelKeysState state = currentPeelKeysState();
+    const std::int32_t turns = static_cast<std::int32_t>(columns / sliceCount);
+    const std::int32_t column = static_cast<std::int32_t>(columns % sliceCount);
+    std::vector<KeyPress> plan;
+    if (!planPeelKeys(state, turns, plan, refusal))
+        return false;
+    if (columns == std::int64_t(peeledTurns) * sliceCount + peelColumnsLifted)
+        return true;
+    clearPeelColumns();
+    for (const KeyPress& key : plan) {
+        const float sagBefore = coneSag, baseBefore = coneBase;
+        if (pressKeyWithinLimits(key, refusal) != ReplayOutcome::done)
+            return false;
+        if (pressed)
+            pressed(key, sagBefore, baseBefore);
+    }
+    if (column == 0)
+        return true;
+    viewerConeSag = coneSag;
+    viewerConeBase = coneBase;
+    buildPeelMeshAt(radiusX, radiusY, radiusZ, sliceCount, bandCount, columns);
+    if (!meshPresent()) {
+        // The failed build gave back all it had and left the cone terms alone.
+        buildPeelMesh(radiusX, radiusY, radiusZ, sliceCount, bandCount);
+        refusal = "no memory to peel inside the turn: " + turnsText(turns) + " shown";
+        return false;
+    }
+    peelColumnsLifted = column;
+    return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,3 +39,18 @@ bool peelColumnsFor(double position, std::int32_t slices, const PeelKeysState& s
 // step can reach them, else the most reachable turns and all but the last
 // column of the turn after them.
 std::int64_t mostPeelColumns(std::int32_t slices, const PeelKeysState& state);
+
+// The mesh the viewer's keys left, again, after a peel inside a turn: its
+// cone terms back and the viewer's build made (a key must find the scene
+// that the keys alone give). Nothing when the mesh is already the viewer's.
+void clearPeelColumns();
+
+// Moves the peel to `columns` (as peelColumnsFor gives them): the mesh made
+// the viewer's again, the planned "u" and "d" pressed under the tools'
+// limits (pressKeyWithinLimits), each handed to pressed once it is, with the
+// cone terms from before it; then the columns laid (buildPeelMeshAt) and
+// kept in peelColumnsLifted. False with the reason in words: no plan, a key
+// refused (the keys before it stay pressed), or no memory for the columns
+// (the whole turns are then shown).
+using PeelKeyPressed = std::function<void(const KeyPress& key, float sagBefore, float baseBefore)>;
+bool movePeelTo(std::int64_t columns, const PeelKeyPressed& pressed, std::string& refusal);

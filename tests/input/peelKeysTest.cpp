@@ -3,7 +3,10 @@
 // changing something; what cannot be reached is refused in words.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "input/peelKeys.h"
+#include "mesh/partialPeel.h"
 #include "sceneStateGuard.h"
 
 namespace {
@@ -98,4 +101,44 @@ TEST(PeelKeysTest, WhatCannotBeReachedIsRefusedInWords)
     EXPECT_FALSE(planPeelKeys(still, 2, plan, refusal));
     EXPECT_NE(refusal.find("W to 12 bands"), std::string::npos) << refusal;
     EXPECT_EQ(mostPeelColumns(48, still), 1 * 48 + 47);
+}
+
+TEST(PeelKeysTest, MovingThePeelPressesTheKeysAndLaysTheColumnsThenGivesTheViewersMeshBack)
+{
+    SceneStateGuard guard;
+    std::string pressedKeys, refusal;
+    const PeelKeyPressed note = [&](const KeyPress& key, float, float) { pressedKeys += char(key.code); };
+
+    // A part of turn 0: no key, the cut cone's terms; given back, those of before.
+    ASSERT_TRUE(movePeelTo(20, note, refusal)) << refusal;
+    EXPECT_EQ(pressedKeys, "");
+    EXPECT_EQ(peelColumnsLifted, 20);
+    EXPECT_GT(coneSag, 0.0f);
+    clearPeelColumns();
+    EXPECT_EQ(peelColumnsLifted, 0);
+    EXPECT_EQ(coneSag, 0.0f);
+    EXPECT_EQ(coneBase, 2.0f);
+    const Vec3 top = outerVerts[0][20];
+    EXPECT_EQ(top.y, radiusY) << "the top pole again";
+
+    ASSERT_TRUE(movePeelTo(5 * 48 + 7, note, refusal)) << refusal;
+    EXPECT_EQ(pressedKeys, "uuuuu");
+    EXPECT_EQ(peeledTurns, 5);
+    EXPECT_EQ(peelColumnsLifted, 7);
+    const Vec3 cut = outerVerts[11][7];
+    ASSERT_TRUE(buildPeelMeshAt(radiusX, radiusY, radiusZ, 48, 36, 5 * 48 + 7));
+    EXPECT_EQ(std::memcmp(&cut, &outerVerts[11][7], sizeof cut), 0) << "the continuous peel's own mesh";
+
+    pressedKeys.clear();
+    ASSERT_TRUE(movePeelTo(3 * 48, note, refusal)) << refusal;
+    EXPECT_EQ(pressedKeys, "dd");
+    EXPECT_EQ(peelColumnsLifted, 0);
+    const float sag = coneSag;
+    const Vec3 edge = outerVerts[4][9];
+    buildPeelMesh(radiusX, radiusY, radiusZ, 48, 36);
+    EXPECT_EQ(coneSag, sag);
+    EXPECT_EQ(std::memcmp(&edge, &outerVerts[4][9], sizeof edge), 0) << "the viewer's mesh for 3 turns";
+
+    EXPECT_FALSE(movePeelTo(17 * 48, note, refusal));
+    EXPECT_EQ(peeledTurns, 3);
 }
