@@ -4,7 +4,8 @@ the link to the view shown (exact while the spin runs, or not offered past
 the key syntax's limit), the address's malformed parts, the panel against
 the native settings, the key table's buttons, the start-up prompt, the saved
 picture, the icon, the zoom (wheel, PageUp, PageDown) and the fit (Home) against
-the shot tool's, the whole model in the fitted picture, "copy link", Escape
+the shot tool's, the whole model in the fitted picture at every tilt (or the
+bridge saying it cannot be), a zoom about a point, "copy link", Escape
 with the button that starts the viewer again as it was, "start over", and a
 browser without WebGL 2. (The limits and a crash: limitsTest.py.)
 
@@ -295,21 +296,52 @@ class PageTest(harness.ServedPageTest):
         self.assertNotIn('zoom=', self.link())
 
     def test_the_fitted_picture_holds_the_whole_model(self):
-        for keys in ['u*16', 'Y*10 W*6 u*4 m*14']:
-            with self.subTest(keys=keys):
-                self.open('keys=' + urllib.parse.quote(keys))
-                self.assertEqual(harness.message(self.driver), '')
-                page = self.shot('fitted')
-                self.assert_equals_native(page, keys)
-                # The lit pixels' bounding box, inside the picture with a margin on every side.
-                box = subprocess.run(['convert', page, '-fuzz', '3%', '-trim', '-format', '%w %h %X %Y %W %H',
-                                      'info:'], capture_output=True, text=True, check=True).stdout.split()
-                width, height, left, top, full_width, full_height = (int(v.lstrip('+')) for v in box)
-                print(f'{keys}: lit {width}x{height} at {left},{top} of {full_width}x{full_height}', flush=True)
-                self.assertGreater(left, 0)
-                self.assertGreater(top, 0)
-                self.assertLess(left + width, full_width)
-                self.assertLess(top + height, full_height)
+        # At every tilt about the horizontal axis, the fit of the shot tool at those angles, and
+        # the lit pixels clear of every edge by the margin (5 % a side, give or take a pixel).
+        for keys in ['u*15', 'Y*10 W*6 u*4 m*14']:
+            for tilt in (0, 45, 90, 135, 180):
+                with self.subTest(keys=keys, tilt=tilt):
+                    self.open('keys=' + urllib.parse.quote(keys) + f'&angles={tilt},0')
+                    self.assertEqual(harness.message(self.driver), '')
+                    self.assertEqual(self.driver.execute_script('return Module._pageFitImpossible()'), 0)
+                    page = self.shot('fitted')
+                    native = os.path.join(self.work, 'native.png')
+                    harness.native_shot(self.shot_tool, keys, native, harness.canvas_size(self.driver),
+                                        angles=(tilt, 0))
+                    self.assertLessEqual(harness.differing_fraction(page, native), harness.MAX_DIFFERING)
+                    box = subprocess.run(['convert', page, '-fuzz', '3%', '-trim', '-format',
+                                          '%w %h %X %Y %W %H', 'info:'],
+                                         capture_output=True, text=True, check=True).stdout.split()
+                    width, height, left, top, full_width, full_height = (int(v.lstrip('+')) for v in box)
+                    print(f'{keys} at {tilt},0: lit {width}x{height} at {left},{top} of '
+                          f'{full_width}x{full_height}', flush=True)
+                    margin_x, margin_y = full_width // 20 - 1, full_height // 20 - 1
+                    self.assertGreaterEqual(left, margin_x)
+                    self.assertGreaterEqual(top, margin_y)
+                    self.assertGreaterEqual(full_width - left - width, margin_x)
+                    self.assertGreaterEqual(full_height - top - height, margin_y)
+
+    def test_a_fit_that_cannot_hold_says_so_and_a_zoom_about_a_point_keeps_it(self):
+        # 16 turns: the cone's tip, 11.5 from the fruit's centre, turns nearer than the near plane.
+        self.open('keys=u*16')
+        self.assertEqual(self.driver.execute_script('return Module._pageFitImpossible()'), 1)
+        self.open('keys=u*15')
+        self.assertEqual(self.driver.execute_script('return Module._pageFitImpossible()'), 0)
+        fitted = harness.picture(self.driver)
+        self.assertTrue(fitted[0])
+        # Twice about (0.5, -0.25): the picture's point shown there, (p - shift) / zoom, stays.
+        self.driver.execute_script('Module._pageZoomAbout(2, 0.5, -0.25);')
+        harness.settle(self.driver)
+        fit, zoom, x, y = harness.picture(self.driver)
+        self.assertFalse(fit)
+        self.assertAlmostEqual(zoom, 2 * fitted[1], delta=1e-5)
+        self.assertAlmostEqual((0.5 - x) / zoom, (0.5 - fitted[2]) / fitted[1], delta=1e-5)
+        self.assertAlmostEqual((-0.25 - y) / zoom, (-0.25 - fitted[3]) / fitted[1], delta=1e-5)
+        self.assertEqual(self.driver.execute_script('return Module._pageFitImpossible()'), 0)
+        self.assert_equals_native(self.shot('zoomed-about'), 'u*15', harness.zoom_view(self.driver))
+        # A factor that is no positive number changes nothing.
+        self.driver.execute_script('Module._pageZoomAbout(0, 0.5, -0.25); Module._pageZoomAbout(NaN, 0, 0);')
+        self.assertEqual(harness.picture(self.driver), (False, zoom, x, y))
 
     def test_a_link_with_a_view_reopens_that_view(self):
         self.open('keys=u*5&zoom=2.5&shift=0.25,-0.5')
