@@ -3,7 +3,7 @@
 
 Two measurements for each density:
 - free-running: the viewer's own idle loop draws as fast as it can for a few
-  seconds; frames drawn / wall time (after waiting for WebGL to finish), and
+  seconds (with the spin on: a still page draws nothing); frames drawn / wall time (after waiting for WebGL to finish), and
   frames shown: the browser takes a new picture of the canvas only at the
   page's animation frames, so those with a frame drawn since the one before
   show one, and the frames drawn in between are never seen.
@@ -59,11 +59,14 @@ let lastDrawn = Module.ccall('pageFrameCount', 'number', [], []);
 
 FREE_RUNNING = """
 const seconds = arguments[0], done = arguments[1];
+const spinAt = [Module._pageAngleX(), Module._pageAngleY()];
+Module._pageSetView(spinAt[0], spinAt[1], 1);
 Module.ccall('pageResetFrameTimes', null, [], []);
 """ + COUNT_SHOWN + """
 const start = performance.now();
 setTimeout(() => {
   counter.on = false;
+  Module._pageSetView(spinAt[0], spinAt[1], 0);
   Module.ccall('pageFinishDrawing', null, [], []);
   const elapsed = performance.now() - start;
   done([Module.ccall('pageFrameCount', 'number', [], []), elapsed,

@@ -8,6 +8,62 @@ import {cannotStart, say, setButtons, showState} from './panel.js';
 import {attachCanvas, forgetPointers, setPicture, showPicture} from './pointer.js';
 import {state} from './state.js';
 
+// The viewer started last, until the page lets go of it: its module, its
+// canvas, whether its runtime ran main() and whether it has exited.
+let viewerNow = null;
+
+// Listeners the runtime adds to the window and the document (the window
+// system's keys and mouse, the browser helpers' pointer lock, its timers'
+// messages) would stay there after it stops, and each would keep the whole
+// module alive, its heap among it. The page adds its own before the first
+// start (noteRuntimeListeners is called last); whatever is added to the two
+// later is the running viewer's, and goes when it is let go of.
+const runtimeListeners = [];
+
+export function noteRuntimeListeners() {
+  for (const target of [window, document]) {
+    const add = target.addEventListener;
+    target.addEventListener = function (type, listener, options) {
+      runtimeListeners.push([target, type, listener, options]);
+      return add.call(target, type, listener, options);
+    };
+  }
+}
+
+// A stopped viewer gives back what it holds: its runtime ends (its timers
+// and the window system's listeners with it), its listeners leave the page,
+// its WebGL context is lost on purpose (browsers keep only a few, and would
+// free it only when they collect the canvas), and neither the page nor the
+// old canvas keeps a reference to its module, so that its heap is freed
+// with it.
+function releaseViewer(viewer) {
+  if (!viewer || viewerNow !== viewer)
+    return;
+  viewerNow = null;
+  if (viewer.ran && !viewer.exited) {
+    try {
+      viewer.module._pageEnd();
+    } catch (e) {
+      // Its exit status, thrown to end the call; or a module that has crashed.
+    }
+  }
+  for (const [target, type, listener, options] of runtimeListeners.splice(0))
+    target.removeEventListener(type, listener, options);
+  const gl = viewer.canvas.getContext('webgl2');
+  const lose = gl && gl.getExtension('WEBGL_lose_context');
+  if (lose)
+    lose.loseContext();
+  // The runtime hangs its own on the canvas too (its context's record, a
+  // getContext of its own): anything that still holds the canvas (a
+  // selection, a test's reference) would hold the module through them.
+  for (const key of Object.keys(viewer.canvas))
+    delete viewer.canvas[key];
+  for (const key of Object.keys(viewer.module))
+    delete viewer.module[key];
+  if (window.Module === viewer.module)
+    delete window.Module;
+}
+
 function stopViewer() {
   state.started = false;
   state.running = false;
@@ -22,6 +78,9 @@ function stopViewer() {
   state.canvas.hidden = true;
   focusHint.hidden = true;
   restartRow.hidden = false;
+  // Not at once: the stop may come from inside the module (Escape's exit).
+  const viewer = viewerNow;
+  setTimeout(function () { releaseViewer(viewer); }, 0);
 }
 
 function ended(status) {
@@ -203,13 +262,7 @@ export function launch(fragment) {
     const address = location.href.replace(/#.*$/, '') + (fragment ? '#' + fragment : '');
     if (address !== location.href)
       history.replaceState(null, '', address);
-    if (state.started) {
-      try {
-        Module._pageStopFrames();
-      } catch (e) {
-        // It draws no more either way.
-      }
-    }
+    releaseViewer(viewerNow);
     state.started = false;
     state.running = false;
     setButtons(false);
@@ -278,13 +331,23 @@ function loadModule() {
     if (current())
       handle(...args);
   };
+  const viewer = {module: null, canvas: state.canvas, ran: false, exited: false};
   const module = {
     canvas: state.canvas,
     print: whileCurrent(function (text) { output.textContent += text + '\n'; }),
     printErr: function (text) { console.warn(text); },
-    postRun: [whileCurrent(start)],
+    // The runtime stays up between frames, with nothing scheduled while the
+    // picture is still; Escape's exit reaches quit below, and the runtime
+    // ends when the page lets go of it (releaseViewer).
+    noExitRuntime: true,
+    // A module replaced while it was loading never runs main().
+    preRun: [function () {
+      if (!current())
+        module.addRunDependency('replaced before it started');
+    }],
+    postRun: [function () { viewer.ran = true; }, whileCurrent(start)],
     // exit() reaches the page here, and so does an error that stops the
-    // module; onExit only while nothing is scheduled.
+    // module; onExit only when the page ends the runtime.
     quit: function (status, toThrow) {
       if (!isExit(toThrow)) {
         if (current())
@@ -295,13 +358,19 @@ function loadModule() {
         ended(status);
       throw toThrow;
     },
-    onExit: whileCurrent(ended),
+    onExit: function (status) {
+      viewer.exited = true;
+      if (current())
+        ended(status);
+    },
     onAbort: whileCurrent(function (what) {
       crashed(what ? String(what) : 'abort() without a reason');
     }),
   };
   if (!viewerCode)
     module.instantiateWasm = fetchModule;
+  viewer.module = module;
+  viewerNow = viewer;
   window.Module = module;
   withFactory(whileCurrent(function () { window.createZorvelPeel(module); }));
 }

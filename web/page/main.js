@@ -14,7 +14,7 @@ import {downloadModel, savePicture} from './downloads.js';
 import {fitButton, keyButtons, link, message, modelButton, printButton, saveButton, viewerCode,
         viewerSection} from './elements.js';
 import {pressButton, takeKeys} from './keys.js';
-import {hasWebGL2, launch, watchCanvasSize} from './lifecycle.js';
+import {hasWebGL2, launch, noteRuntimeListeners, watchCanvasSize} from './lifecycle.js';
 import {cannotStart, say, setButtons} from './panel.js';
 import {attachCanvas, fitPicture, zoomBy, zoomStep} from './pointer.js';
 import {state} from './state.js';
@@ -73,6 +73,7 @@ function main() {
   });
 
   watchCanvasSize();
+  noteRuntimeListeners();
   launch(state.launchedFragment);
 }
 

@@ -10,7 +10,9 @@
 // the view it shows. The address's keys are replayed in slices, so that the
 // page can show how far it has got. The canvas's size reaches the viewer's reshape through
 // GLUT, as a resized window's does. Every frame is timed, for the frame-rate
-// benchmark. Each frame is seen through the page's zoom and shift, or its
+// benchmark. A frame is drawn only when the picture would change (a key, a
+// drag, a zoom, a rebuild, a resize) and, while the fruit spins, as often as
+// the idle loop comes round: a still page costs nothing. Each frame is seen through the page's zoom and shift, or its
 // fit (pictureBridge.cpp). The mesh on screen can be taken away as a .glb file, or as a
 // .3mf of closed solids for printing, made by the export tool's own code. The
 // viewer's own code stays as it is.
@@ -27,6 +29,7 @@
 // after checking their length against the key syntax's limit.
 #include <GL/glut.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
@@ -52,6 +55,7 @@
 #include "input/keyReplay.h"
 #include "input/keyText.h"
 #include "mesh/peelMesh.h"
+#include "pageFrames.h"
 #include "pictureBridge.h"
 #include "render/display.h"
 #include "webglDevice.h"
@@ -77,6 +81,11 @@ bool framesHeld = false;
 // An exact link opened while spinning: its first frame shows the angles it
 // holds, as the picture did when the link was taken; the spin goes on after.
 bool stillFrameDue = false;
+
+// The picture would change: a frame is due that has not been drawn yet.
+bool frameWanted = true;
+// A round of the page's idle loop is waiting for its timer.
+bool idleScheduled = false;
 
 #ifdef ZORVEL_PAGE_CRASH_TEST
 bool crashInNextFrame = false;
@@ -174,6 +183,7 @@ void drawTimedFrame()
     }
     displayMilliseconds += emscripten_get_now() - start;
     ++displayCount;
+    frameWanted = false;
 }
 
 // The viewer's display and idle function. While the renderer still draws
@@ -183,6 +193,29 @@ void timedDisplay()
 {
     if (!ended && !framesHeld && deviceFrameDue())
         drawTimedFrame();
+}
+
+void scheduleIdle(double milliseconds);
+
+// The page's idle loop, in place of the window's: it goes round, as GLUT's
+// does, every few milliseconds while the fruit spins, and while a frame is
+// wanted that the renderer was too busy to take; otherwise it stops, and
+// nothing is drawn until the picture would change.
+void idleRound(void*)
+{
+    idleScheduled = false;
+    if (ended || framesHeld || !(animating == 1 || frameWanted))
+        return;
+    timedDisplay();
+    scheduleIdle(4.0);
+}
+
+void scheduleIdle(double milliseconds)
+{
+    if (idleScheduled || ended)
+        return;
+    idleScheduled = true;
+    emscripten_set_timeout(idleRound, milliseconds, nullptr);
 }
 
 // Whether a model file of the mesh on screen can be made without leaving
@@ -203,6 +236,12 @@ bool roomForModel()
 
 }  // namespace
 
+void wantFrame()
+{
+    frameWanted = true;
+    scheduleIdle(0.0);
+}
+
 extern "C" {
 
 // The key syntax's limit on a sequence's length: the page refuses a longer
@@ -222,8 +261,11 @@ EMSCRIPTEN_KEEPALIVE char* pageAddressBuffer(int length)
 // nothing of it is replayed.
 EMSCRIPTEN_KEEPALIVE const char* pageStart()
 {
-    glutIdleFunc(timedDisplay);
+    // The window's idle loop would draw without pause; the page's draws
+    // only what changes (idleRound).
+    glutIdleFunc(nullptr);
     glutDisplayFunc(timedDisplay);
+    wantFrame();
 
     std::vector<KeyPress> keys;
     text.clear();
@@ -244,6 +286,7 @@ EMSCRIPTEN_KEEPALIVE const char* pageStart()
 EMSCRIPTEN_KEEPALIVE int pageContinueReplay()
 {
     const ReplayOutcome outcome = continueKeyReplay(addressReplay, replaySliceWork);
+    wantFrame();
     if (outcome == ReplayOutcome::moreKeys)
         return 0;
     if (!addressKeysNoted) {
@@ -266,6 +309,7 @@ EMSCRIPTEN_KEEPALIVE void pageSetView(float x, float y, int spinning)
     if (spinning >= 0)
         animating = spinning != 0 ? 1 : 0;
     stillFrameDue = animating == 1;
+    wantFrame();
 }
 
 // The canvas's drawing buffer in device pixels, given to the viewer as a
@@ -273,6 +317,7 @@ EMSCRIPTEN_KEEPALIVE void pageSetView(float x, float y, int spinning)
 EMSCRIPTEN_KEEPALIVE void pageResize(int width, int height)
 {
     glutReshapeWindow(width, height);
+    wantFrame();
 }
 
 // A key typed on the picture, sent by the key table or made by a swipe: a
@@ -296,6 +341,7 @@ EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
     if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
         return text.c_str();
     noteKey(key, !key.special && key.code == 'u' && peeledTurns > turnsBefore, sagBefore, baseBefore);
+    wantFrame();
     return "";
 }
 
@@ -316,7 +362,9 @@ EMSCRIPTEN_KEEPALIVE int pageSetPeel(double position)
         if (key.code != 'd' || !withdrawLastUp())
             noteKey(key, key.code == 'u', sagBefore, baseBefore);
     };
-    return movePeelTo(columns, record, peelRefusal) ? 0 : 1;
+    const bool moved = movePeelTo(columns, record, peelRefusal);
+    wantFrame();
+    return moved ? 0 : 1;
 }
 EMSCRIPTEN_KEEPALIVE const char* pagePeelRefusal() { return peelRefusal.c_str(); }
 
@@ -436,7 +484,12 @@ EMSCRIPTEN_KEEPALIVE void pageReleaseModel() { model = std::vector<unsigned char
 
 // While held, the idle loop draws nothing and the spin stands still (for the
 // tests and the benchmark, which draw frames themselves).
-EMSCRIPTEN_KEEPALIVE void pageHoldFrames(int hold) { framesHeld = hold != 0; }
+EMSCRIPTEN_KEEPALIVE void pageHoldFrames(int hold)
+{
+    framesHeld = hold != 0;
+    if (!framesHeld)
+        wantFrame();
+}
 
 // Escape ends the viewer through exit(), which the browser's runtime turns
 // into an exception while the idle loop is still scheduled; the page calls
@@ -446,6 +499,24 @@ EMSCRIPTEN_KEEPALIVE void pageStopFrames()
 {
     ended = true;
     glutIdleFunc(nullptr);
+}
+
+// The page is done with this viewer: its runtime ends at once, whatever it
+// has scheduled, and its exit handlers take the window system's listeners
+// off the page, so that nothing of the module is kept once the page lets go
+// of it.
+EMSCRIPTEN_KEEPALIVE void pageEnd()
+{
+    ended = true;
+    emscripten_force_exit(0);
+}
+
+// Whether a frame is still to be drawn for what has changed (1), or the
+// picture is up to date and the page draws nothing until it changes (0);
+// while spinning, always 1.
+EMSCRIPTEN_KEEPALIVE int pageFramePending()
+{
+    return !ended && (frameWanted || animating == 1) ? 1 : 0;
 }
 
 // Frames drawn, the time spent in display(), the part of it spent inside

@@ -143,12 +143,14 @@ def press(driver, sequence, wait_for_frames=True):
 
 
 def settle(driver):
-    """Waits until two frames have been drawn after everything sent so far."""
+    """Waits until the picture shows everything sent so far: a still page
+    has drawn the frame it owed and draws no more; a spinning one has drawn
+    two frames since."""
     driver.execute_async_script(
         "const done = arguments[0];"
         "const first = Module.ccall('pageFrameCount', 'number', [], []);"
         "(function wait() {"
-        "  if (Module.ccall('pageFrameCount', 'number', [], []) >= first + 2)"
+        "  if (!Module._pageFramePending() || Module.ccall('pageFrameCount', 'number', [], []) >= first + 2)"
         "    requestAnimationFrame(() => requestAnimationFrame(() => done()));"
         "  else setTimeout(wait, 5);"
         "})();")
