@@ -137,7 +137,7 @@ class PageTest(harness.ServedPageTest):
             ('keys=u*8&angles=12,abc', 'not two numbers of degrees'),
             ('keys=u*8&angles=400,0', 'from -360 to 360'),
             ('keys=u*8&angles=1,2&spin=maybe', 'must be on or off'),
-            ('keys=u*8&speed=3', 'none of keys=, angles=, spin=, view=, zoom= and shift='),
+            ('keys=u*8&speed=3', 'none of keys=, angles=, spin=, view=, zoom=, shift= and peel='),
             ('keys=u*8&view=wide', 'view= in the address must be fit or window, not "wide"'),
             ('keys=u*8&zoom=abc', 'The zoom in the address, "abc", is not a number'),
             ('keys=u*8&zoom=0', 'The zoom in the address, "0", is not a number'),
