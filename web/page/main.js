@@ -50,11 +50,12 @@ function main() {
     return;
   }
 
-  takeKeys();
-  attachCanvas(state.canvas);
+  // The sliders' own keys are read before the page takes every key from the runtime.
   attachTimeline();
   attachSliders();
   attachGeometry();
+  takeKeys();
+  attachCanvas(state.canvas);
 
   for (const button of keyButtons)
     button.addEventListener('click', function () { pressButton(button); });

@@ -3,8 +3,8 @@
 // speeds. A slider holds exactly the values the keys reach: moving it
 // presses its keys one at a time through the page's key path (so that the
 // link records them), reading the setting back after each, until the value
-// asked for is reached, or a key changes nothing (the keys' own limit) or
-// is refused. Then the slider stands where the keys got to, and a value
+// asked for is reached, or the next key would change nothing (the keys' own
+// limit: then it is not pressed) or is refused. Then the slider stands where the keys got to, and a value
 // they could not reach is said in words.
 import {message, sliderGroups} from './elements.js';
 import {sendKey} from './keys.js';
@@ -84,6 +84,12 @@ function moveTo(slider, target) {
   for (let presses = 0; Math.abs(value - target) > slider.step / 2 && presses < 1000; ++presses) {
     const up = target > value;
     const key = slider.keys(settings(), up);
+    // A key at its limit is not pressed: it would change nothing, and the
+    // link would record it.
+    if (Module._pageKeyChangesScene(key.code, key.special ? 1 : 0) === 0) {
+      refuse(slider, (up ? slider.high : slider.low) || 'its key changes nothing from here');
+      break;
+    }
     const refusal = sendKey(key.code, key.special);
     if (refusal === null)
       return;
@@ -140,8 +146,11 @@ export function attachSliders() {
       }
       moveTo(slider, Number(input.value));
     });
-    // Past an end the slider cannot go; the keys that would go there say why.
-    input.addEventListener('keydown', function (event) {
+    // Past an end the slider cannot go; the keys that would go there say
+    // why. (On the window, ahead of the page's own key handling.)
+    window.addEventListener('keydown', function (event) {
+      if (event.target !== input || !state.running)
+        return;
       const value = slider.read(settings());
       const up = ['ArrowRight', 'ArrowUp', 'PageUp', 'End'].includes(event.key);
       const down = ['ArrowLeft', 'ArrowDown', 'PageDown', 'Home'].includes(event.key);
@@ -153,7 +162,7 @@ export function attachSliders() {
         event.preventDefault();
         refuse(slider, slider.low);
       }
-    });
+    }, true);
   }
   onStateShown(showSliders);
 }

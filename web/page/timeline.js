@@ -140,14 +140,18 @@ export function attachTimeline() {
     pause();
     setPeel(Number(peelSlider.value));
   });
-  // Past the end the scrubber cannot go; the keys that would go there say why.
-  peelSlider.addEventListener('keydown', function (event) {
+  // Past the end the scrubber cannot go; the keys that would go there say
+  // why. (On the window, ahead of the page's own key handling, which keeps
+  // every key from the runtime's.)
+  window.addEventListener('keydown', function (event) {
+    if (event.target !== peelSlider || !state.running)
+      return;
     const most = Module._pageMostPeel();
     if (['ArrowRight', 'ArrowUp', 'PageUp', 'End'].includes(event.key) && Module._pagePeel() >= most) {
       event.preventDefault();
       setPeel(most + 1 / Module._pagePeelColumns());
     }
-  });
+  }, true);
   for (const select of [playSpeed, playRepeat])
     select.addEventListener('change', function () { state.canvas.focus({preventScroll: true}); });
   onStateShown(showPeel);
