@@ -94,16 +94,19 @@ function tick(now) {
   if (Math.abs(Math.round(position * columns) - Math.round(shown * columns)) > 0)
     position = shown;
   if (lastTime !== null) {
-    position += direction * Number(playSpeed.value) * Math.min(0.25, (now - lastTime) / 1000);
-    if (position >= most) {
-      position = most;
-      if (playRepeat.value === 'bounce')
-        direction = -1;
-      else if (playRepeat.value === 'loop')
-        position = 0;
-    } else if (position <= 0) {
+    // A loop shows its end for a frame, then starts again from none.
+    if (playRepeat.value === 'loop' && position >= most) {
       position = 0;
-      direction = 1;
+    } else {
+      position += direction * Number(playSpeed.value) * Math.min(0.25, (now - lastTime) / 1000);
+      if (position >= most) {
+        position = most;
+        if (playRepeat.value === 'bounce')
+          direction = -1;
+      } else if (position <= 0) {
+        position = 0;
+        direction = 1;
+      }
     }
   }
   lastTime = now;
