@@ -244,3 +244,26 @@ TEST_F(PartialPeelTest, OutOfMemoryGivesEverythingBackAsTheViewersBuildDoes)
         EXPECT_EQ(coneBase, base);
     }
 }
+
+TEST_F(PartialPeelTest, TheFlipPatternMarksTheRowsAroundTheCutAsWholeTurnsHaveThem)
+{
+    // The pattern depends on the counts alone: the entries it negates inside
+    // a turn are those it negates at whole turns, each once.
+    const auto negatedEntries = [](std::int64_t columns) {
+        flipPattern = 0;
+        buildPeelMeshAt(2.5f, 1.5f, 2.0f, 48, 36, columns);
+        const auto plain = gridCopy(outerNormals);
+        flipPattern = 1;
+        buildPeelMeshAt(2.5f, 1.5f, 2.0f, 48, 36, columns);
+        const auto flipped = gridCopy(outerNormals);
+        std::vector<bool> negated;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_TRUE(sameBits(flipped[i], plain[i]) || sameBits(flipped[i], negatedVec(plain[i]))) << i;
+            negated.push_back(!sameBits(flipped[i], plain[i]));
+        }
+        return negated;
+    };
+    const auto whole = negatedEntries(4 * 48);
+    EXPECT_EQ(negatedEntries(4 * 48 + 29), whole);
+    EXPECT_EQ(negatedEntries(11), whole);
+}

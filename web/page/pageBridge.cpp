@@ -45,7 +45,6 @@
 #include "memory/meshRoom.h"
 #include "mesh/partialPeel.h"
 #include "mesh/peelFigures.h"
-#include "view/fitView.h"
 #include "memory/processMemory.h"
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
