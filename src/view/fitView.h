@@ -46,9 +46,9 @@ struct PictureBounds {
 // the point the frame turns it about; 0 when no mesh is present.
 double turningRadius();
 
-// The bounds of the sphere of turningRadius() about the model's origin
-// (no larger than the near plane allows), drawn lift lower, for a picture of this aspect (width / height, as the
-// viewer's reshape reckons it). A zero or negative aspect leaves the width
+// The bounds of the sphere of turningRadius() about the model's origin (no
+// larger than the near plane allows), drawn lift lower, for a picture of
+// this aspect (width / height, as the viewer's reshape reckons it). A zero or negative aspect leaves the width
 // unbounded (the bounds' left and right are then 0 and only the height
 // counts for a fit).
 PictureBounds turningModelBounds(float lift, double aspect);
