@@ -5,14 +5,16 @@ import {crashed} from './lifecycle.js';
 import {say} from './panel.js';
 import {state} from './state.js';
 
-// A file name after the view's keys, with what file systems refuse taken
-// out, and the ending given.
+// A file name after the view's keys, in ASCII letters, digits, '-' and '_'
+// alone, so that every file system, shell and mail takes it as it is: a
+// key's repeat count follows it (u16), '-' parts the keys, a named key is
+// its name (Down) and any other character that is not a letter or a digit
+// is '_'; cut at 100 characters. The ending given follows.
 function fileName(ending) {
   const keys = Module.ccall('pageKeySequence', 'string', [], []);
-  let name = keys.replace(/<(\w+)>/g, '$1').replace(/\*/g, '×').replace(/[\\/:?"<>|~\x00-\x1f]/g, '_');
-  if (name.length > 100)
-    name = name.slice(0, 100) + '…';
-  return (name === '' ? 'zorvel-peel' : 'zorvel-peel ' + name) + ending;
+  const name = keys.replace(/<(\w+)>/g, '$1').replace(/\*/g, '').replace(/ /g, '-')
+      .replace(/[^A-Za-z0-9-]/g, '_').slice(0, 100);
+  return (name === '' ? 'zorvel-peel' : 'zorvel-peel-' + name) + ending;
 }
 
 function download(blob, name) {

@@ -9,6 +9,7 @@ export const output = document.getElementById('output');
 export const message = document.getElementById('message');
 export const progress = document.getElementById('progress');
 export const focusHint = document.getElementById('focus-hint');
+export const spinHint = document.getElementById('spin-hint');
 export const link = document.getElementById('link');
 export const linkNote = document.getElementById('link-note');
 export const saveButton = document.getElementById('save');

@@ -119,6 +119,9 @@ function frame() {
   if (state.running) {
     drawOutline();
     showFigures();
+  } else {
+    // A stopped viewer's message takes the picture's place: nothing over it.
+    geometryOverlay.getContext('2d').clearRect(0, 0, geometryOverlay.width, geometryOverlay.height);
   }
   requestAnimationFrame(frame);
 }

@@ -1,7 +1,7 @@
 // The keys: typed on the focused picture, or pressed with the key table's
 // and the bar's buttons, sent to the viewer one at a time.
 import {linkChanged, viewFragment} from './address.js';
-import {message, output} from './elements.js';
+import {message, output, spinHint} from './elements.js';
 import {crashed, isExit} from './lifecycle.js';
 import {say, showState} from './panel.js';
 import {fitPicture, zoomBy, zoomStep} from './pointer.js';
@@ -17,6 +17,7 @@ export function sendKey(code, special) {
   if (state.promptShown) {
     state.promptShown = false;
     output.textContent = '';
+    spinHint.hidden = true;
   }
   // Escape ends the viewer: what it showed is kept, for starting it again as it was.
   if (code === 27 && !special)

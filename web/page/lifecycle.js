@@ -2,7 +2,7 @@
 // got), starting it with the view of the address, stopping it when it ends
 // or crashes, and starting it afresh without reloading the page.
 import {readAddress, refreshLink} from './address.js';
-import {focusHint, loading, loadingBar, loadingText, message, output, progress, restartRow,
+import {focusHint, loading, spinHint, loadingBar, loadingText, message, output, progress, restartRow,
         viewerCode} from './elements.js';
 import {cannotStart, say, setButtons, showState} from './panel.js';
 import {attachCanvas, forgetPointers, setPicture, showPicture} from './pointer.js';
@@ -75,8 +75,8 @@ function stopViewer() {
   }
   setButtons(false);
   state.canvas.blur();
-  state.canvas.hidden = true;
   focusHint.hidden = true;
+  spinHint.hidden = true;
   restartRow.hidden = false;
   // Not at once: the stop may come from inside the module (Escape's exit).
   const viewer = viewerNow;
@@ -337,7 +337,13 @@ function loadModule() {
   const viewer = {module: null, canvas: state.canvas, ran: false, exited: false};
   const module = {
     canvas: state.canvas,
-    print: whileCurrent(function (text) { output.textContent += text + '\n'; }),
+    // What it prints while starting is its prompt, which the page puts in
+    // its own words (panel.js); what it prints later (why a build failed)
+    // is shown as it is.
+    print: whileCurrent(function (text) {
+      if (state.started)
+        output.textContent += text + '\n';
+    }),
     printErr: function (text) { console.warn(text); },
     // The runtime stays up between frames, with nothing scheduled while the
     // picture is still; Escape's exit reaches quit below, and the runtime

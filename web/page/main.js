@@ -31,6 +31,16 @@ function toggleFullscreen() {
     viewerSection.requestFullscreen().catch(function (e) { say('Fullscreen was refused: ' + e.message); });
 }
 
+// After a control has done its work the keys go to the picture again (a
+// fresh one after a start), and the page stays where it is.
+function thenPicture(handle) {
+  return function (event) {
+    handle(event);
+    if (!document.body.dataset.ended)
+      state.canvas.focus({preventScroll: true});
+  };
+}
+
 function main() {
   setButtons(false);
   if (!viewerCode && location.protocol === 'file:') {
@@ -59,19 +69,20 @@ function main() {
 
   for (const button of keyButtons)
     button.addEventListener('click', function () { pressButton(button); });
-  saveButton.addEventListener('click', savePicture);
-  modelButton.addEventListener('click', function () { downloadModel(false); });
-  printButton.addEventListener('click', function () { downloadModel(true); });
-  fitButton.addEventListener('click', function () { fitPicture(); state.canvas.focus({preventScroll: true}); });
-  document.getElementById('zoom-in').addEventListener('click', function () { zoomBy(zoomStep); });
-  document.getElementById('zoom-out').addEventListener('click', function () { zoomBy(1 / zoomStep); });
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  document.getElementById('start-over').addEventListener('click', function () { launch(''); });
-  document.getElementById('restart').addEventListener('click', function () { launch(state.resumeFragment); });
-  link.addEventListener('click', function (event) {
+  saveButton.addEventListener('click', thenPicture(savePicture));
+  modelButton.addEventListener('click', thenPicture(function () { downloadModel(false); }));
+  printButton.addEventListener('click', thenPicture(function () { downloadModel(true); }));
+  fitButton.addEventListener('click', thenPicture(fitPicture));
+  document.getElementById('zoom-in').addEventListener('click', thenPicture(function () { zoomBy(zoomStep); }));
+  document.getElementById('zoom-out').addEventListener('click', thenPicture(function () { zoomBy(1 / zoomStep); }));
+  document.getElementById('fullscreen').addEventListener('click', thenPicture(toggleFullscreen));
+  document.getElementById('start-over').addEventListener('click', thenPicture(function () { launch(''); }));
+  document.getElementById('restart').addEventListener('click',
+                                                      thenPicture(function () { launch(state.resumeFragment); }));
+  link.addEventListener('click', thenPicture(function (event) {
     event.preventDefault();
     copyLink();
-  });
+  }));
   for (const type of ['pointerenter', 'pointerdown', 'focus', 'contextmenu', 'dragstart'])
     link.addEventListener(type, refreshLink);
   // Following a link to another view of this page changes only the address's

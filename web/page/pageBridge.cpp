@@ -6,16 +6,18 @@
 // system delivers it) and sends them here, from the keyboard, the buttons of
 // the key table and swipes on the picture alike; each is pressed under the
 // tools' limits (a key whose mesh would be too large is refused, with its
-// reason) and, once pressed, noted, so that the page can give the address of
-// the view it shows. The address's keys are replayed in slices, so that the
-// page can show how far it has got. The canvas's size reaches the viewer's reshape through
-// GLUT, as a resized window's does. Every frame is timed, for the frame-rate
-// benchmark. A frame is drawn only when the picture would change (a key, a
-// drag, a zoom, a rebuild, a resize) and, while the fruit spins, as often as
-// the idle loop comes round: a still page costs nothing. Each frame is seen through the page's zoom and shift, or its
-// fit (pictureBridge.cpp). The mesh on screen can be taken away as a .glb file, or as a
-// .3mf of closed solids for printing, made by the export tool's own code. The
-// viewer's own code stays as it is.
+// reason) and, once pressed, noted if it changed the scene, so that the page
+// can give the address of the view it shows. The address's keys are
+// replayed in slices, so that the page can show how far it has got. The
+// canvas's size reaches the viewer's reshape through GLUT, as a resized
+// window's does. Every frame is timed, for the frame-rate benchmark. A frame
+// is drawn only when the picture would change (a key, a drag, a zoom, a
+// rebuild, a resize, a replay) and, while the fruit spins, as often as the
+// idle loop comes round: a still page costs nothing. Each frame is seen
+// through the page's zoom and shift, or its fit (pictureBridge.cpp). The mesh
+// on screen can be taken away as a .glb file, or as a .3mf of closed solids
+// for printing, made by the export tool's own code. The viewer's own code
+// stays as it is.
 //
 // The peel can also stop inside a turn (pageSetPeel): its whole turns are
 // pressed as "u" and "d", recorded like typed keys, and the columns of the
@@ -185,9 +187,9 @@ void drawTimedFrame()
     frameWanted = false;
 }
 
-// The viewer's display and idle function. While the renderer still draws
-// two frames, the frame waits for the next round of the idle loop, and the
-// spin with it.
+// The viewer's display function, and the idle loop's frame. While the
+// renderer still draws two frames, the frame waits for the next round of the
+// idle loop, and the spin with it.
 void timedDisplay()
 {
     if (!ended && !framesHeld && deviceFrameDue())
@@ -231,6 +233,18 @@ bool roomForModel()
            " slices needs about " + std::to_string(needed / mebibyte) + " MiB to make, and the page has " +
            std::to_string(left / mebibyte) + " MiB left; the export tool makes it from the same keys";
     return false;
+}
+
+// Whether any setting differs between the two snapshots: every setting the
+// picture is drawn and built from is one of them.
+bool changedScene(const SceneSnapshot& before, const SceneSnapshot& after)
+{
+    bool changed = false;
+    forEachSetting([&](const char*, const auto&, auto member) {
+        if (!(before.*member == after.*member))
+            changed = true;
+    });
+    return changed;
 }
 
 }  // namespace
@@ -330,17 +344,31 @@ EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
     // The test build's two ways to crash: inside the key, or in the next frame.
     if (!key.special && key.code == '~')
         __builtin_trap();
-    if (!key.special && key.code == '`')
+    if (!key.special && key.code == '`') {
         crashInNextFrame = true;
+        wantFrame();
+    }
 #endif
     text.clear();
+    // A key gives the viewer's own mesh back first: a peel stopped inside a
+    // turn goes back to its whole turns.
+    const bool columnsLaid = peelColumnsLifted != 0;
     clearPeelColumns();
     const std::int32_t turnsBefore = peeledTurns;
     const float sagBefore = coneSag, baseBefore = coneBase;
-    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
+    const SceneSnapshot before = takeSceneSnapshot();
+    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done) {
+        if (columnsLaid)
+            wantFrame();
         return text.c_str();
-    noteKey(key, !key.special && key.code == 'u' && peeledTurns > turnsBefore, sagBefore, baseBefore);
-    wantFrame();
+    }
+    // A key that changed nothing (a turn peeled past the last one, a reset
+    // of a spin at rest) has no place in the link, and draws nothing new.
+    const bool changed = changedScene(before, takeSceneSnapshot());
+    if (changed)
+        noteKey(key, !key.special && key.code == 'u' && peeledTurns > turnsBefore, sagBefore, baseBefore);
+    if (changed || columnsLaid)
+        wantFrame();
     return "";
 }
 

@@ -1,7 +1,7 @@
 // The panel and the messages: the scene in the viewer's own words, the
 // page's messages over the picture, and which controls can be used.
-import {focusHint, keyButtons, loading, message, modelButton, printButton, saveButton, spinButton, stateList,
-        viewButtons} from './elements.js';
+import {focusHint, keyButtons, loading, message, modelButton, printButton, saveButton, spinButton, spinHint,
+        stateList, viewButtons} from './elements.js';
 import {state} from './state.js';
 
 const stateRows = [];
@@ -26,8 +26,18 @@ export function cannotStart(text) {
   say(text);
 }
 
+// What the viewer prints at start-up, that 'a' starts the spin, the page
+// says in its own words beside the picture, never over it: a keyboard's key
+// where there is a keyboard, the Spin button where there are fingers; until
+// the first key, and not while the fruit spins already.
+function showSpinHint(spinning) {
+  spinHint.hidden = !state.running || !state.promptShown || spinning;
+}
+
 export function showState() {
-  spinButton.setAttribute('aria-pressed', Module._pageSpinning() ? 'true' : 'false');
+  const spinning = Module._pageSpinning() !== 0;
+  spinButton.setAttribute('aria-pressed', spinning ? 'true' : 'false');
+  showSpinHint(spinning);
   const lines = Module.ccall('pageDescribeScene', 'string', [], []).split('\n');
   lines.pop();
   lines.forEach(function (line, index) {

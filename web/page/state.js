@@ -4,7 +4,7 @@ export const state = {
   canvas: document.getElementById('canvas'),  // replaced by a fresh one at each start
   started: false,       // the module is up and draws
   running: false,       // and takes keys (not while the address is replayed)
-  promptShown: true,    // the viewer's printed prompt is still on the picture
+  promptShown: true,    // no key sent yet: the page's words on how to start the spin stand
   keyRefused: false,    // the message says why the last key (or model) was refused
   keyTextLimit: 0,      // the key syntax's limit on a sequence's length
   canvasSize: null,     // the canvas's size in device pixels, once laid out

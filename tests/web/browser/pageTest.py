@@ -28,7 +28,6 @@ from selenium.webdriver.support.ui import WebDriverWait
 import harness
 
 PAGE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'web', 'page')
-PROMPT = "PRESS 'a' TO START ANIMATION"
 
 
 class PageTest(harness.ServedPageTest):
@@ -59,14 +58,24 @@ class PageTest(harness.ServedPageTest):
     def keys_in(self, address):
         return harness.view_fields(address).get('keys', '')
 
-    def test_start_up_prompt_shows_until_the_first_key(self):
+    def test_start_up_prompt_in_the_pages_words_until_the_first_key(self):
         self.open()
-        self.assertEqual(self.driver.find_element(By.ID, 'output').text.strip(), PROMPT)
+        # The viewer's printed prompt is not laid over the picture; the page
+        # says it beside the picture (controlsTest.py: in which words).
+        self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
+        self.assertIn('to start the spin.', self.spin_hint())
         self.assertEqual(harness.message(self.driver), '')
         # The opening view, tilted, stated in the link like any view.
         self.assertEqual(self.link(), self.url + '#angles=40,0&spin=off')
         harness.press(self.driver, 'u')
-        self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
+        self.assertEqual(self.spin_hint(), '')
+        # Not over a link that spins already.
+        self.open('angles=10,20&spin=on')
+        self.assertEqual(self.spin_hint(), '')
+
+    def spin_hint(self):
+        hint = self.driver.find_element(By.ID, 'spin-hint')
+        return hint.text if hint.is_displayed() else ''
 
     def test_address_with_keys_opens_that_view(self):
         keys = 'u*8 X*6 <Down>*20 s*6 p'
@@ -83,12 +92,13 @@ class PageTest(harness.ServedPageTest):
     def test_link_after_real_keys_reopens_the_same_picture(self):
         self.open('keys=u*2')
         # '!' is Shift+1 on most keyboards: the character counts, as in the
-        # window, where it does nothing (1 would switch light 0 off).
+        # window, where it does nothing (1 would switch light 0 off), so the
+        # link leaves it out.
         harness.press(self.driver, 'u u Y*3 <Up>*10 s*4 f W !')
         before = self.shot('before-link')
         address = self.link()
         # Repeats are folded, the address's keys come first.
-        self.assertEqual(self.keys_in(address), 'u*4 Y*3 <Up>*10 s*4 f W !')
+        self.assertEqual(self.keys_in(address), 'u*4 Y*3 <Up>*10 s*4 f W')
         harness.open_page(self.driver, address)
         harness.settle(self.driver)
         after = self.shot('after-link')
@@ -202,7 +212,7 @@ class PageTest(harness.ServedPageTest):
         keys = 'u*3 <Down>*8 s*3 p'
         self.open('keys=' + urllib.parse.quote(keys) + '&view=window')
         harness.control(self.driver, 'save').click()
-        expected = os.path.join(downloads, 'zorvel-peel u×3 Down×8 s×3 p.png')
+        expected = os.path.join(downloads, 'zorvel-peel-u3-Down8-s3-p.png')
         WebDriverWait(self.driver, 30).until(lambda d: os.path.exists(expected))
         self.assert_equals_native(expected, keys, ('--view', 'window'))
 
@@ -234,7 +244,7 @@ class PageTest(harness.ServedPageTest):
             lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         self.assertEqual(harness.message(self.driver), '')
         self.assertEqual(harness.panel(self.driver)['Turns peeled'], '3 of at most 16')
-        self.assertIn(PROMPT, self.driver.find_element(By.ID, 'output').text)
+        self.assertIn('to start the spin.', self.spin_hint())
         harness.settle(self.driver)
         self.assertLessEqual(harness.differing_fraction(before, self.shot('started-again')), harness.MAX_DIFFERING)
         self.assertEqual(self.link(), address)

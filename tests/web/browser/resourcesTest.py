@@ -4,7 +4,7 @@ WebGL context back, and a still page draws nothing.
 
 Restarts: a dense mesh (N pressed 440 times, from the address) started and
 stopped again and again, by "Start over", by Escape and "Start the viewer
-again", and by address changes. The memory of Chromium's page (renderer)
+again", and by address changes (during a replay, and while a module loads). The memory of Chromium's page (renderer)
 processes and of its GPU process, read from /proc after a forced garbage
 collection, stays within a bound above what it was with the first dense
 viewer: less than one more viewer's. The console never warns of too many
@@ -95,9 +95,15 @@ class ResourcesTest(harness.ServedPageTest):
                 WebDriverWait(driver, 30).until(lambda d: d.execute_script('return document.body.dataset.ended'))
                 driver.find_element(By.ID, 'restart').click()
             else:
+                # Address changes: one while the dense mesh's keys are still
+                # being replayed, and one while the next module is loading.
                 driver.execute_script('location.hash = arguments[0];', 'keys=u*2')
                 wait_ready(driver, 'u*2')
                 driver.execute_script('location.hash = arguments[0];', 'keys=' + DENSE)
+                WebDriverWait(driver, 60).until(lambda d: d.execute_script(
+                    "return !!window.Module && Module.calledRun === true"))
+                driver.execute_script("location.hash = 'keys=u'; setTimeout(() => { location.hash = arguments[0]; }, 0);",
+                                      'keys=' + DENSE)
             wait_ready(driver, DENSE)
         driver.execute_cdp_cmd('HeapProfiler.collectGarbage', {})
         time.sleep(1)
@@ -105,8 +111,10 @@ class ResourcesTest(harness.ServedPageTest):
         print(f'after {CYCLES} cycles: {last} MiB', flush=True)
         self.assertLessEqual(last['renderer'] - first['renderer'], RENDERER_BOUND)
         self.assertLessEqual(last['gpu-process'] - first['gpu-process'], GPU_BOUND)
-        warnings = [entry['message'] for entry in driver.get_log('browser') if 'WebGL' in entry['message']]
-        self.assertEqual(warnings, [])
+        log = driver.get_log('browser')
+        self.assertEqual([entry['message'] for entry in log if 'WebGL' in entry['message']], [])
+        # Ending the runtimes, early or late, threw nothing that went uncaught.
+        self.assertEqual([entry['message'] for entry in log if entry['level'] == 'SEVERE'], [])
         self.assertEqual(harness.message(driver), '')
 
     def test_a_still_page_draws_nothing_and_a_spinning_one_draws_on(self):
