@@ -6,7 +6,8 @@ between the fingers, the buttons about the centre; the sliders reach the
 values the keys reach, recorded as those keys, and say in words why they go
 no further; "Show the geometry" draws over the picture and lists figures
 that equal the closed forms of a sphere and of an ellipsoid stretched along
-its axis, and off leaves the viewer's picture.
+its axis, and off leaves the viewer's picture; nothing on the page moves
+while the peel plays.
 
 Usage: studyTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
@@ -19,6 +20,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 import harness
 
@@ -65,6 +67,7 @@ class StudyTest(unittest.TestCase):
             self.check_wheel_and_buttons_zoom()
             self.check_sliders()
             self.check_geometry()
+            self.check_nothing_moves_while_playing()
             self.assertEqual(harness.console_errors(driver), [])
 
     def check_opening_view(self):
@@ -181,6 +184,23 @@ class StudyTest(unittest.TestCase):
                 harness.settle(d)
                 self.assertFalse(d.find_element(By.ID, 'geometry-overlay').is_displayed())
                 self.assertEqual(stage.screenshot_as_png, plain)
+
+    def check_nothing_moves_while_playing(self):
+        d = self.driver
+        harness.open_page(d, self.url)
+        d.find_element(By.ID, 'geometry').click()
+        harness.control(d, 'radius-x')  # the sliders' groups open too
+        harness.settle(d)
+        # Every shift counted, those right after input too.
+        d.execute_script("window.layoutShift = 0; new PerformanceObserver(list => list.getEntries()"
+                         "  .forEach(e => { window.layoutShift += e.value; })).observe({type: 'layout-shift'});")
+        play = d.find_element(By.ID, 'play')
+        play.click()
+        WebDriverWait(d, 30).until(lambda d: d.execute_script('return Module._pagePeel();') >= 3)
+        play.click()
+        shift = d.execute_script('return window.layoutShift;')
+        print(f'layout shift while the peel played 3 turns with the geometry shown: {shift:.4f}', flush=True)
+        self.assertLessEqual(shift, 0.01)
 
     def test_phone_pinch_zooms_between_the_fingers(self):
         with harness.served(self.web_dir) as url, harness.chromium(phone=True) as d:
