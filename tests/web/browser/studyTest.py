@@ -140,6 +140,7 @@ class StudyTest(unittest.TestCase):
                     self.assertEqual(harness.panel(d), harness.native_panel(self.scene_program, keys))
                     slider.send_keys(beyond)
                     self.assertIn(' stays at ' + words + ': ', harness.message(d))
+                    self.assertNotIn('undefined', harness.message(d))
                     self.assertEqual(harness.view_fields(harness.link(d)).get('keys', ''), keys)
                 last = keys.split()[-1].split('*')[0]
                 self.assertEqual(last, down)
