@@ -35,6 +35,7 @@
 #include "memory/heapTuning.h"
 #include "app/sceneState.h"
 #include "memory/meshRoom.h"
+#include "mesh/partialPeel.h"
 #include "mesh/peelMesh.h"
 
 namespace {
@@ -232,6 +233,22 @@ void benchRebuild(benchmark::State& state, Density d, std::int32_t turns)
         benchmark::ClobberMemory();
     }
     peeledTurns = savedTurns;
+    releaseMesh();
+    setPerEntryCounter(state, d);
+}
+
+// The continuous peel stopped inside a turn, as the page's timeline and the
+// shot tool's films build it at every step: the whole-turn build and the
+// rows around the cut laid again.
+void benchPeelInsideATurn(benchmark::State& state, Density d, std::int64_t columns)
+{
+    bandCount = d.bands;
+    sliceCount = d.slices;
+    for (auto _ : state) {
+        buildPeelMeshAt(radiusX, radiusY, radiusZ, d.slices, d.bands, columns);
+        benchmark::DoNotOptimize(outerVerts.rows.get());
+        benchmark::ClobberMemory();
+    }
     releaseMesh();
     setPerEntryCounter(state, d);
 }
@@ -451,6 +468,15 @@ int main(int argc, char** argv)
                 ->Unit(unit)
                 ->UseRealTime();
     }
+
+    for (const Density& d : densities)
+        if (d.bands == 36 && d.slices == 48)
+            for (std::int64_t columns : {std::int64_t(24), std::int64_t(8 * 48 + 24), std::int64_t(15 * 48 + 47)})
+                benchmark::RegisterBenchmark(
+                    ("buildPeelMeshAt/" + label(d) + "/columns:" + std::to_string(columns)).c_str(),
+                    benchPeelInsideATurn, d, columns)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
 
     for (const CheckCaseName& c : checkCases)
         benchmark::RegisterBenchmark(c.name, benchMemoryCheck, c.c)

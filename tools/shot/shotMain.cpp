@@ -20,6 +20,8 @@
 #include "app/sceneState.h"
 #include "app/startup.h"
 #include "commandLine.h"
+#include "input/peelKeys.h"
+#include "mesh/partialPeel.h"
 #include "toolReplay.h"
 #include "mesh/peelMesh.h"
 #include "numberOption.h"
@@ -45,6 +47,7 @@ constexpr long long maxTotalPixels = 1024LL * 1024 * 1024;
 constexpr const char* usageText =
     "Usage: zorvel-peel-shot [--keys SEQ] [--size WxH] [--output PATH] [--frames N]\n"
     "                        [--angles X,Y] [--view fit|window | --zoom Z --shift X,Y]\n"
+    "                        [--peel P | --peel-from A --peel-to B]\n"
     "\n"
     "Draws the picture the Zorvel Peel window shows after the keys SEQ, without\n"
     "any window system, and writes it as an RGB PNG file.\n"
@@ -73,6 +76,13 @@ constexpr const char* usageText =
     "                 (0.25 to 16; default 1)\n"
     "  --shift X,Y    then move it by X half-widths right and Y half-heights\n"
     "                 up (each -17 to 17; default 0,0)\n"
+    "  --peel P       the peel at position P after the keys: P whole turns\n"
+    "                 and a part of the next, to the nearest of its columns\n"
+    "                 (2.5 peels two turns and half the third), the turns\n"
+    "                 reached by u and d from the keys' state\n"
+    "  --peel-from A  with --peel-to B, the frames' peel positions go from A\n"
+    "  --peel-to B    to B in even steps, the strip coming off (or laid\n"
+    "                 back) column by column over the --frames\n"
     "  --help         show this text\n"
     "  --version      show the version of Zorvel Peel\n"
     "\n"
@@ -94,6 +104,10 @@ struct ShotOptions {
     std::string viewName;     // --view as given, "" when absent
     bool zoomOrShift = false;  // --zoom or --shift given
     PictureView view;         // --zoom and --shift
+    bool peelGiven = false;   // --peel
+    float peel = 0.0f;
+    bool peelFromGiven = false, peelToGiven = false;  // --peel-from, --peel-to
+    float peelFrom = 0.0f, peelTo = 0.0f;
     OpeningFlags opening;  // --help, --version
 };
 
@@ -134,7 +148,8 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
             continue;
         std::string name, value;
         if (!readOption(argc, argv, i,
-                        {"--keys", "--size", "--output", "--frames", "--angles", "--view", "--zoom", "--shift"},
+                        {"--keys", "--size", "--output", "--frames", "--angles", "--view", "--zoom", "--shift",
+                         "--peel", "--peel-from", "--peel-to"},
                         name, value, error))
             return false;
 
@@ -175,6 +190,22 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
                 return false;
             }
             options.zoomOrShift = true;
+        } else if (name == "--peel" || name == "--peel-from" || name == "--peel-to") {
+            float position = 0.0f;
+            if (!parseNumber(value, position)) {
+                error = name + " wants a peel position in turns, like 3 or 2.5, not '" + value + "'";
+                return false;
+            }
+            if (name == "--peel") {
+                options.peelGiven = true;
+                options.peel = position;
+            } else if (name == "--peel-from") {
+                options.peelFromGiven = true;
+                options.peelFrom = position;
+            } else {
+                options.peelToGiven = true;
+                options.peelTo = position;
+            }
         } else {
             if (!parseCount(value, options.frames) || options.frames < 1 ||
                 options.frames > maxFrames) {
@@ -183,6 +214,14 @@ bool parseOptions(int argc, char** argv, ShotOptions& options, std::string& erro
                 return false;
             }
         }
+    }
+    if (options.peelFromGiven != options.peelToGiven) {
+        error = "--peel-from and --peel-to go together: the peel positions of the first frame and the last";
+        return false;
+    }
+    if (options.peelGiven && options.peelFromGiven) {
+        error = "--peel sets one position for every frame; give --peel, or --peel-from and --peel-to, not both";
+        return false;
     }
     if (!options.viewName.empty() && options.zoomOrShift) {
         error = "--view " + options.viewName + " sets the zoom and the shift itself; give --view, or " +
@@ -255,6 +294,45 @@ std::string frameName(const std::string& path, long frame)
     return path.substr(0, dot) + number + path.substr(dot);
 }
 
+// The peel position of each frame, 0 to frames - 1: --peel's, or from
+// --peel-from to --peel-to in even steps.
+double framePeel(const ShotOptions& options, long frame)
+{
+    if (options.peelGiven)
+        return options.peel;
+    if (options.frames == 1)
+        return options.peelFrom;
+    return options.peelFrom + (double(options.peelTo) - options.peelFrom) * double(frame) / double(options.frames - 1);
+}
+
+// The frames' peel positions in columns, checked against the scene the keys
+// left: every one within the bands, its whole turns reached by u and d from
+// the frame before. Returns 0, or usageFailure with the reason in error.
+int peelColumnsOfFrames(const ShotOptions& options, std::vector<std::int64_t>& columns, std::string& error)
+{
+    columns.clear();
+    if (!options.peelGiven && !options.peelFromGiven)
+        return 0;
+    PeelKeysState state = currentPeelKeysState();
+    std::vector<KeyPress> plan;
+    for (long frame = 0; frame < options.frames; ++frame) {
+        const double position = framePeel(options, frame);
+        std::int64_t at = 0;
+        std::string refusal;
+        if (!peelColumnsFor(position, sliceCount, state, at, refusal) ||
+            !planPeelKeys(state, static_cast<std::int32_t>(at / sliceCount), plan, refusal)) {
+            if (options.peelGiven)
+                error = "--peel " + numberText(options.peel) + ": " + refusal;
+            else
+                error = "--peel-from " + numberText(options.peelFrom) + " --peel-to " + numberText(options.peelTo) +
+                        ": frame " + std::to_string(frame + 1) + " at " + numberText(float(position)) + ": " + refusal;
+            return usageFailure;
+        }
+        columns.push_back(at);
+    }
+    return 0;
+}
+
 // Everything after the options: the GL context, the viewer's start-up, the
 // keys, the frames and the files. Files still pending when this ends are
 // removed by the caller, whatever way it ends.
@@ -292,14 +370,21 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     drawingMemory.fixedBytes += 16 * std::int64_t(options.width) * options.height;
     if (const int status = buildMeshAndReplayKeys(keys, error))
         return fail(status, error);
+    std::vector<std::int64_t> peelColumns;
+    if (const int status = peelColumnsOfFrames(options, peelColumns, error))
+        return fail(status, error);
     if (options.anglesGiven) {
         angleX = options.angleX;
         angleY = options.angleY;
     }
     // Fit is taken of the model as the keys left it: its shape, turns and
     // lift; it holds at every pair of angles, so --angles and the frames of
-    // a spin leave it as it is. A model that some angle brings nearer than
-    // the near plane cannot be fitted, and no picture claims it is.
+    // a spin leave it as it is; with the peel moving, of the model peeled
+    // furthest, which stands highest on its cone. A model that some angle
+    // brings nearer than the near plane cannot be fitted, and no picture
+    // claims it is.
+    if (!peelColumns.empty() && !movePeelTo(*std::max_element(peelColumns.begin(), peelColumns.end()), nullptr, error))
+        return fail(runFailure, error);
     if (options.viewName == "fit") {
         const PictureFit fit = fitPictureView(lift, pictureAspect(options.width, options.height));
         if (!fit.holds)
@@ -318,6 +403,8 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     std::vector<std::uint8_t> rgb;
     std::vector<std::uint8_t> png;
     for (long frame = 1; frame <= options.frames; ++frame) {
+        if (!peelColumns.empty() && !movePeelTo(peelColumns[frame - 1], nullptr, error))
+            return fail(runFailure, error);
         if (frame == 1 && options.anglesGiven)
             displayStill();
         else

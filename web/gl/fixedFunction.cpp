@@ -141,6 +141,12 @@ void setPictureMatrix(const float clipToPicture[16])
         state.picture.m[k] = clipToPicture[k];
 }
 
+void getPictureMatrix(float clipToPicture[16])
+{
+    for (int k = 0; k < 16; ++k)
+        clipToPicture[k] = state.picture.m[k];
+}
+
 // Buffers and the viewport.
 
 void glClear(GLbitfield mask)

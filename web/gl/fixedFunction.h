@@ -19,3 +19,5 @@ void resetFixedFunctionState();
 // from now on, whatever the projection is; resetFixedFunctionState restores
 // the identity.
 void setPictureMatrix(const float clipToPicture[16]);
+// The matrix set last, as the next vertex will be seen through it.
+void getPictureMatrix(float clipToPicture[16]);

@@ -15,6 +15,13 @@
 // .3mf of closed solids for printing, made by the export tool's own code. The
 // viewer's own code stays as it is.
 //
+// The peel can also stop inside a turn (pageSetPeel): its whole turns are
+// pressed as "u" and "d", recorded like typed keys, and the columns of the
+// turn after them are laid by the continuous peel (mesh/partialPeel.h); any
+// key typed after that gives the viewer's own mesh back first. The figures
+// of the peel and its cone's outline, with the matrices the frame sees the
+// model through, let the page draw and list the geometry.
+//
 // Nothing the address brings is copied onto the WebAssembly stack: the page
 // writes the address's keys into a buffer on the heap (pageAddressBuffer),
 // after checking their length against the key syntax's limit.
@@ -24,10 +31,17 @@
 #include <webgl/webgl2.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/reshape.h"
+#include "fixedFunction.h"
+#include "input/peelKeys.h"
+#include "matrix.h"
 #include "memory/meshRoom.h"
+#include "mesh/partialPeel.h"
+#include "mesh/peelFigures.h"
 #include "memory/processMemory.h"
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
@@ -66,6 +80,74 @@ bool stillFrameDue = false;
 #ifdef ZORVEL_PAGE_CRASH_TEST
 bool crashInNextFrame = false;
 #endif
+
+std::string peelRefusal;  // why the last pageSetPeel was refused
+// The "u" presses at the end of the key history known to have peeled a turn
+// each, and the cone terms before the first of them: a "d" of pageSetPeel
+// takes one of them back instead of being recorded.
+long peelingUps = 0;
+float sagBeforeUps = 0.0f, baseBeforeUps = 0.0f;
+
+std::int64_t peelColumnsNow()
+{
+    return std::int64_t(peeledTurns) * sliceCount + peelColumnsLifted;
+}
+
+// Records a key pressed; peeledUp when it was a "u" that peeled a turn.
+void noteKey(const KeyPress& key, bool peeledUp, float sagBefore, float baseBefore)
+{
+    if (!peeledUp) {
+        peelingUps = 0;
+    } else if (peelingUps++ == 0) {
+        sagBeforeUps = sagBefore;
+        baseBeforeUps = baseBefore;
+    }
+    appendKey(keysSoFar, key);
+}
+
+// Takes the last "u" out of the history, once a "d" has undone it: true when
+// done; not when the "u" is not known to have peeled a turn. Back at no turns
+// the cone terms are put back as they were before the first of those "u"s,
+// as the history without them leaves them (a build with no turns peeled keeps
+// the last cone's, which the "M" key reads), so the link gives this scene.
+bool withdrawLastUp()
+{
+    KeyHistory& h = keysSoFar;
+    if (peelingUps == 0 || h.runLength == 0 || h.runKey.special || h.runKey.code != 'u')
+        return false;
+    if (peeledTurns == 0) {
+        coneSag = sagBeforeUps;
+        coneBase = baseBeforeUps;
+    }
+    --peelingUps;
+    if (--h.runLength > 0)
+        return true;
+    // The run is gone: the one written before it becomes the last again.
+    const std::size_t space = h.written.rfind(' ');
+    const std::string group = space == std::string::npos ? h.written : h.written.substr(space + 1);
+    h.written = space == std::string::npos ? std::string() : h.written.substr(0, space);
+    std::vector<KeyPress> keys;
+    std::string error;
+    if (!group.empty() && parseKeySequence(group, keys, error) && !keys.empty()) {
+        h.runKey = keys.front();
+        h.runLength = static_cast<long>(keys.size());
+    }
+    peelingUps = 0;
+    return true;
+}
+
+void appendMatrix(std::string& out, const char* name, const float* m)
+{
+    out += '"';
+    out += name;
+    out += "\":[";
+    for (int k = 0; k < 16; ++k) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%.9g", k > 0 ? "," : "", double(m[k]));
+        out += number;
+    }
+    out += ']';
+}
 
 // One frame of the current state without the animation step, so that the
 // picture shows the angles as they are.
@@ -207,10 +289,88 @@ EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
         crashInNextFrame = true;
 #endif
     text.clear();
+    clearPeelColumns();
+    const std::int32_t turnsBefore = peeledTurns;
+    const float sagBefore = coneSag, baseBefore = coneBase;
     if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
         return text.c_str();
-    appendKey(keysSoFar, key);
+    noteKey(key, !key.special && key.code == 'u' && peeledTurns > turnsBefore, sagBefore, baseBefore);
     return "";
+}
+
+// The peel at position turns (whole turns and columns of the next, rounded
+// to the nearest of pagePeelColumns() a turn). Its whole turns are pressed
+// as "u" or "d", each of which peels or lays back (a "d" that undoes the
+// last "u" takes it out of the link's keys instead), then its columns are
+// laid. Returns 0 when done, 1 when refused (pagePeelRefusal says why): past
+// what the bands allow, off the steps "u" and "d" make, or out of memory;
+// the scene is then as it was, or as the keys before the refusal left it.
+EMSCRIPTEN_KEEPALIVE int pageSetPeel(double position)
+{
+    peelRefusal.clear();
+    std::int64_t columns = 0;
+    if (!peelColumnsFor(position, sliceCount, currentPeelKeysState(), columns, peelRefusal))
+        return 1;
+    const auto record = [](const KeyPress& key, float sagBefore, float baseBefore) {
+        if (key.code != 'd' || !withdrawLastUp())
+            noteKey(key, key.code == 'u', sagBefore, baseBefore);
+    };
+    return movePeelTo(columns, record, peelRefusal) ? 0 : 1;
+}
+EMSCRIPTEN_KEEPALIVE const char* pagePeelRefusal() { return peelRefusal.c_str(); }
+
+// The peel position shown now, the most the bands and the keys' step allow
+// from here, and the columns a turn has (the steps between whole turns).
+EMSCRIPTEN_KEEPALIVE double pagePeel() { return double(peelColumnsNow()) / sliceCount; }
+EMSCRIPTEN_KEEPALIVE double pageMostPeel()
+{
+    return double(mostPeelColumns(sliceCount, currentPeelKeysState())) / sliceCount;
+}
+EMSCRIPTEN_KEEPALIVE int pagePeelColumns() { return sliceCount; }
+
+// The peel's figures, "label\tvalue" lines in words with their units.
+EMSCRIPTEN_KEEPALIVE const char* pageGeometryFigures()
+{
+    text = peelFiguresText(peelFigures(radiusX, radiusY, radiusZ, sliceCount, bandCount, peelColumnsNow()));
+    return text.c_str();
+}
+
+// The cone's outline in model coordinates, as JSON: {"tip":[x,y,z],
+// "ring":[[x,y,z],...],"cut":[x,y,z],"generators":[[[x,y,z],[x,y,z]],...]};
+// tip and cut null and the lists empty while nothing is peeled.
+EMSCRIPTEN_KEEPALIVE const char* pageGeometryOutline()
+{
+    text = coneOutlineJson(peelConeOutline(radiusX, radiusY, radiusZ, sliceCount, bandCount, peelColumnsNow()));
+    return text.c_str();
+}
+
+// The matrices the next frame sees the model through, column-major as GL
+// keeps them, as JSON {"projection":[16],"modelview":[16],"picture":[16]}:
+// the window's perspective, the model's place and spin
+// (translate(0, -lift, -9) rotX(angleX) rotY(angleY)), and the page's zoom
+// and shift after the projection. A model point p shows at
+// picture x projection x modelview x p, in clip coordinates.
+EMSCRIPTEN_KEEPALIVE const char* pageViewMatrices()
+{
+    const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    // The aspect as reshape reckons it.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height == 0 ? 1 : height);
+    Mat4 projection = identityMatrix();
+    perspectiveMatrix(viewFieldOfViewY, aspect, viewNear, viewFar, projection);
+    const Mat4 modelview = multiplyMatrices(
+        translationMatrix(0.0f, -lift, -modelDistance),
+        multiplyMatrices(rotationMatrix(angleX, 1.0f, 0.0f, 0.0f), rotationMatrix(angleY, 0.0f, 1.0f, 0.0f)));
+    preparePicture();
+    float picture[16];
+    getPictureMatrix(picture);
+    text = "{";
+    appendMatrix(text, "projection", projection.m.data());
+    text += ',';
+    appendMatrix(text, "modelview", modelview.m.data());
+    text += ',';
+    appendMatrix(text, "picture", picture);
+    text += '}';
+    return text.c_str();
 }
 
 // The keys so far, repeats folded, in the key-sequence syntax, and its length
