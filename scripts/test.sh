@@ -19,7 +19,8 @@ scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-dev libpng-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
     clang libclang-rt-14-dev valgrind libmimalloc-dev \
-    libtinygltf-dev nlohmann-json3-dev nodejs ccache lib3mf-dev glslang-tools
+    libtinygltf-dev nlohmann-json3-dev nodejs ccache lib3mf-dev glslang-tools \
+    libavcodec-dev libavformat-dev libswscale-dev libavfilter-dev ffmpeg
 # The key-table check and the summary at the end.
 scripts/install-deps.sh python3
 # Test-only npm packages, pinned in their lock file: the glTF validator and

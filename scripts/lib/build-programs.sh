@@ -20,7 +20,8 @@
 # viewer's GL, GLU and GLUT; the shot tool's EGL and libpng; the export
 # tool's tinygltf and JSON headers; mimalloc for all three.
 program_build_packages=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev
-    libgl1-mesa-dev libegl-dev libpng-dev libtinygltf-dev nlohmann-json3-dev libmimalloc-dev)
+    libgl1-mesa-dev libegl-dev libpng-dev libtinygltf-dev nlohmann-json3-dev libmimalloc-dev
+    libavcodec-dev libavformat-dev libswscale-dev libavfilter-dev)
 
 build_programs() {
     local root build

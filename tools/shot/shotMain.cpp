@@ -200,7 +200,8 @@ bool settleOutputKind(ShotOptions& options, std::string& error)
         }
     }
     if (options.film == FilmFormat::none) {
-        if (options.fpsGiven) {
+        // The standard film's frames as pictures: --fps counts them.
+        if (options.fpsGiven && !options.peelFilm) {
             error = "--fps is a film's frame rate: give --output NAME.mp4, .webm or .gif, or --format";
             return false;
         }
