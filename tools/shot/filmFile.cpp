@@ -460,6 +460,9 @@ bool encodeGif(const FilmShape& shape, const FilmFrames& frames, const FilmProgr
         return libraryFailed("no frame", AVERROR(ENOMEM), error);
     std::vector<std::uint8_t> rgb;
 
+    // Each frame through the graph at once: left queued, every frame of the
+    // film would wait in memory for the palette at the end.
+    constexpr int keepAndPush = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_PUSH;
     GraphPointer graph;
     std::vector<AVFilterContext*> inputs;
     AVFilterContext* sink = nullptr;
@@ -469,7 +472,7 @@ bool encodeGif(const FilmShape& shape, const FilmFrames& frames, const FilmProgr
     for (long index = 0; index < shape.frames; ++index) {
         if (!drawRgbFrame(shape, frames, index, rgb, rgbFrame.get(), error))
             return false;
-        const int status = av_buffersrc_add_frame_flags(inputs[0], rgbFrame.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
+        const int status = av_buffersrc_add_frame_flags(inputs[0], rgbFrame.get(), keepAndPush);
         if (status < 0)
             return libraryFailed("no palette", status, error);
         if (progress)
@@ -509,7 +512,7 @@ bool encodeGif(const FilmShape& shape, const FilmFrames& frames, const FilmProgr
     for (long index = 0; index < shape.frames; ++index) {
         if (!drawRgbFrame(shape, frames, index, rgb, rgbFrame.get(), error))
             return false;
-        status = av_buffersrc_add_frame_flags(inputs[0], rgbFrame.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
+        status = av_buffersrc_add_frame_flags(inputs[0], rgbFrame.get(), keepAndPush);
         if (status < 0)
             return libraryFailed("cannot map the colours", status, error);
         if (!takeMapped())

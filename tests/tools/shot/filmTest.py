@@ -9,8 +9,8 @@ no colour of the film's palette lies nearer the PNG's pixel than the one
 shown); the same options give the same bytes. Then: the MP4's index stands
 before its data; a film goes to standard output as it goes to a file; the
 standard film of the peel has its frames where they belong; bad values are
-refused in words with no file left; an interrupted film leaves no file and
-keeps an earlier one; the progress line shows on a terminal only.
+refused in words with no file left; a long film takes no more memory than a
+short one; an interrupted film leaves no file and keeps an earlier one; the progress line shows on a terminal only.
 
 Usage: python3 filmTest.py path/to/zorvel-peel-shot
 """
@@ -184,6 +184,23 @@ for args, words in (
 if set(os.listdir(WORK)) != earlier:
     fail(f"refused runs left {set(os.listdir(WORK)) - earlier}")
 ok("bad values refused in words, no file left")
+
+# Memory: a GIF of 1200 frames (drawn twice) peaks within 20 MiB of one of
+# 60, where keeping the frames would take 150 MiB more (bench/filmMemory.cpp
+# has the figures).
+def peakKiB(frames):
+    child = subprocess.Popen([SHOT, "--film", "peel", "--size", "160x200", "--fps", "50", "--frames", str(frames),
+                              "--output", "memory.gif"], cwd=WORK, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        fail(f"the GIF of {frames} frames: status {status}: {child.stderr.read().decode().strip()}")
+    return usage.ru_maxrss
+
+
+small, large = peakKiB(60), peakKiB(1200)
+if large - small > 20 * 1024:
+    fail(f"a GIF of 1200 frames peaks at {large // 1024} MiB, one of 60 at {small // 1024} MiB")
+ok(f"memory bounded: 60 frames {small // 1024} MiB, 1200 frames {large // 1024} MiB at their peaks")
 
 # Interrupted in the middle of a film: no new file, the earlier one as it
 # was.
