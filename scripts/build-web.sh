@@ -20,6 +20,10 @@ for argument in "$@"; do
 done
 
 "$root/scripts/install-deps.sh" emscripten cmake make python3 libtinygltf-dev nlohmann-json3-dev
+command -v npm >/dev/null || "$root/scripts/install-deps.sh" npm
+# The page's build tools (esbuild, which joins the page's script), pinned in
+# web/package-lock.json.
+npm ci --prefix "$root/web" --no-audit --no-fund --loglevel=error
 
 # Debian's emscripten finds its JavaScript tools (acorn, for the optimiser)
 # only through NODE_PATH.

@@ -2,7 +2,8 @@
 """Writes the page's files around a built module.
 
 Into OUT_DIR: index.html with the fruit's icon inside it (as a data: address,
-so that the browser asks the server for no icon file), page.js and page.css.
+so that the browser asks the server for no icon file), page.js (SCRIPT, the
+page's parts as the build has joined them) and page.css.
 Given the one-file build of the module (emscripten's -sSINGLE_FILE, the
 WebAssembly inside the JavaScript), also zorvel-peel.html: the same page with
 its style, its script and the module inside it, which opens from the disk
@@ -10,7 +11,7 @@ with no server and needs no network. page.js finds the module there, in a
 <script type="text/plain" id="viewer-code">, and runs it when it starts the
 viewer.
 
-Usage: assemblePage.py PAGE_DIR OUT_DIR [ONE_FILE_MODULE.js]
+Usage: assemblePage.py PAGE_DIR SCRIPT OUT_DIR [ONE_FILE_MODULE.js]
 """
 import base64
 import os
@@ -48,11 +49,11 @@ def inline_safe(text, name, closing):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__.strip().splitlines()[-1])
-    page_dir, out_dir = sys.argv[1], sys.argv[2]
+    page_dir, script_path, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
     html = read(os.path.join(page_dir, pageFiles.PAGE))
-    script = read(os.path.join(page_dir, pageFiles.SCRIPT))
+    script = read(script_path)
     style = read(os.path.join(page_dir, pageFiles.STYLE))
     icon = base64.b64encode(read(os.path.join(page_dir, 'icon.png'), 'rb')).decode('ascii')
 
@@ -61,13 +62,13 @@ def main():
     write(os.path.join(out_dir, pageFiles.PAGE), html)
     write(os.path.join(out_dir, pageFiles.SCRIPT), script)
     write(os.path.join(out_dir, pageFiles.STYLE), style)
-    if len(sys.argv) == 3:
+    if len(sys.argv) == 4:
         return
-    if os.path.basename(sys.argv[3]) != pageFiles.MODULE:
-        sys.exit(f'assemblePage.py: the module is {os.path.basename(sys.argv[3])}, '
+    if os.path.basename(sys.argv[4]) != pageFiles.MODULE:
+        sys.exit(f'assemblePage.py: the module is {os.path.basename(sys.argv[4])}, '
                  f'not {pageFiles.MODULE} as web/pageFiles.py names it')
 
-    module = read(sys.argv[3])
+    module = read(sys.argv[4])
     one_file = replace_once(html, '<link rel="stylesheet" href="page.css">',
                             '<style>\n' + inline_safe(style, 'page.css', '</style') + '</style>',
                             'the style sheet')

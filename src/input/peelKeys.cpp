@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/sceneState.h"
+#include "input/keyReplay.h"
 #include "mesh/partialPeel.h"
 #include "mesh/peelMesh.h"
 

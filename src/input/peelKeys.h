@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/keyReplay.h"
+#include "input/keyText.h"
 
 // The peel state the keys move: turns peeled, the step of one "u" or "d",
 // and the bands, which bound the turns.

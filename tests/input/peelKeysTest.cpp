@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "input/keyReplay.h"
 #include "input/peelKeys.h"
 #include "mesh/partialPeel.h"
 #include "sceneStateGuard.h"

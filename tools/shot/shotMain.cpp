@@ -582,10 +582,10 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     }
     // Fit is taken of the model as the keys left it: its shape, turns and
     // lift; it holds at every pair of angles, so --angles and the frames of
-    // a spin leave it as it is; with the peel moving, of the model peeled
-    // furthest, which stands highest on its cone. A model that some angle
-    // brings nearer than the near plane cannot be fitted, and no picture
-    // claims it is.
+    // a spin leave it as it is. With the peel moving it is taken of the model
+    // peeled furthest, which stands highest on its cone. A model that some
+    // angle brings nearer than the near plane cannot be fitted, and no
+    // picture claims it is.
     if (!peelColumns.empty() && !movePeelTo(*std::max_element(peelColumns.begin(), peelColumns.end()), nullptr, error))
         return fail(runFailure, error);
     if (options.viewName == "fit") {

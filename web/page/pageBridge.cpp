@@ -6,14 +6,18 @@
 // system delivers it) and sends them here, from the keyboard, the buttons of
 // the key table and swipes on the picture alike; each is pressed under the
 // tools' limits (a key whose mesh would be too large is refused, with its
-// reason) and, once pressed, noted, so that the page can give the address of
-// the view it shows. The address's keys are replayed in slices, so that the
-// page can show how far it has got. The canvas's size reaches the viewer's reshape through
-// GLUT, as a resized window's does. Every frame is timed, for the frame-rate
-// benchmark. Each frame is seen through the page's zoom and shift, or its
-// fit (pictureBridge.cpp). The mesh on screen can be taken away as a .glb file, or as a
-// .3mf of closed solids for printing, made by the export tool's own code. The
-// viewer's own code stays as it is.
+// reason) and, once pressed, noted if it changed the scene, so that the page
+// can give the address of the view it shows. The address's keys are
+// replayed in slices, so that the page can show how far it has got. The
+// canvas's size reaches the viewer's reshape through GLUT, as a resized
+// window's does. Every frame is timed, for the frame-rate benchmark. A frame
+// is drawn only when the picture would change (a key, a drag, a zoom, a
+// rebuild, a resize, a replay) and, while the fruit spins, as often as the
+// idle loop comes round: a still page costs nothing. Each frame is seen
+// through the page's zoom and shift, or its fit (pictureBridge.cpp). The mesh
+// on screen can be taken away as a .glb file, or as a .3mf of closed solids
+// for printing, made by the export tool's own code. The viewer's own code
+// stays as it is.
 //
 // The peel can also stop inside a turn (pageSetPeel): its whole turns are
 // pressed as "u" and "d", recorded like typed keys, and the columns of the
@@ -27,6 +31,7 @@
 // after checking their length against the key syntax's limit.
 #include <GL/glut.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
@@ -51,6 +56,7 @@
 #include "input/keyReplay.h"
 #include "input/keyText.h"
 #include "mesh/peelMesh.h"
+#include "pageFrames.h"
 #include "pictureBridge.h"
 #include "render/display.h"
 #include "webglDevice.h"
@@ -76,6 +82,11 @@ bool framesHeld = false;
 // An exact link opened while spinning: its first frame shows the angles it
 // holds, as the picture did when the link was taken; the spin goes on after.
 bool stillFrameDue = false;
+
+// The picture would change: a frame is due that has not been drawn yet.
+bool frameWanted = true;
+// A round of the page's idle loop is waiting for its timer.
+bool idleScheduled = false;
 
 #ifdef ZORVEL_PAGE_CRASH_TEST
 bool crashInNextFrame = false;
@@ -173,15 +184,39 @@ void drawTimedFrame()
     }
     displayMilliseconds += emscripten_get_now() - start;
     ++displayCount;
+    frameWanted = false;
 }
 
-// The viewer's display and idle function. While the renderer still draws
-// two frames, the frame waits for the next round of the idle loop, and the
-// spin with it.
+// The viewer's display function, and the idle loop's frame. While the
+// renderer still draws two frames, the frame waits for the next round of the
+// idle loop, and the spin with it.
 void timedDisplay()
 {
     if (!ended && !framesHeld && deviceFrameDue())
         drawTimedFrame();
+}
+
+void scheduleIdle(double milliseconds);
+
+// The page's idle loop, in place of the window's: it goes round, as GLUT's
+// does, every few milliseconds while the fruit spins, and while a frame is
+// wanted that the renderer was too busy to take; otherwise it stops, and
+// nothing is drawn until the picture would change.
+void idleRound(void*)
+{
+    idleScheduled = false;
+    if (ended || framesHeld || !(animating == 1 || frameWanted))
+        return;
+    timedDisplay();
+    scheduleIdle(4.0);
+}
+
+void scheduleIdle(double milliseconds)
+{
+    if (idleScheduled || ended)
+        return;
+    idleScheduled = true;
+    emscripten_set_timeout(idleRound, milliseconds, nullptr);
 }
 
 // Whether a model file of the mesh on screen can be made without leaving
@@ -200,7 +235,25 @@ bool roomForModel()
     return false;
 }
 
+// Whether any setting differs between the two snapshots: every setting the
+// picture is drawn and built from is one of them.
+bool changedScene(const SceneSnapshot& before, const SceneSnapshot& after)
+{
+    bool changed = false;
+    forEachSetting([&](const char*, const auto&, auto member) {
+        if (!(before.*member == after.*member))
+            changed = true;
+    });
+    return changed;
+}
+
 }  // namespace
+
+void wantFrame()
+{
+    frameWanted = true;
+    scheduleIdle(0.0);
+}
 
 extern "C" {
 
@@ -221,8 +274,11 @@ EMSCRIPTEN_KEEPALIVE char* pageAddressBuffer(int length)
 // nothing of it is replayed.
 EMSCRIPTEN_KEEPALIVE const char* pageStart()
 {
-    glutIdleFunc(timedDisplay);
+    // The window's idle loop would draw without pause; the page's draws
+    // only what changes (idleRound).
+    glutIdleFunc(nullptr);
     glutDisplayFunc(timedDisplay);
+    wantFrame();
 
     std::vector<KeyPress> keys;
     text.clear();
@@ -243,6 +299,7 @@ EMSCRIPTEN_KEEPALIVE const char* pageStart()
 EMSCRIPTEN_KEEPALIVE int pageContinueReplay()
 {
     const ReplayOutcome outcome = continueKeyReplay(addressReplay, replaySliceWork);
+    wantFrame();
     if (outcome == ReplayOutcome::moreKeys)
         return 0;
     if (!addressKeysNoted) {
@@ -265,6 +322,7 @@ EMSCRIPTEN_KEEPALIVE void pageSetView(float x, float y, int spinning)
     if (spinning >= 0)
         animating = spinning != 0 ? 1 : 0;
     stillFrameDue = animating == 1;
+    wantFrame();
 }
 
 // The canvas's drawing buffer in device pixels, given to the viewer as a
@@ -272,6 +330,7 @@ EMSCRIPTEN_KEEPALIVE void pageSetView(float x, float y, int spinning)
 EMSCRIPTEN_KEEPALIVE void pageResize(int width, int height)
 {
     glutReshapeWindow(width, height);
+    wantFrame();
 }
 
 // A key typed on the picture, sent by the key table or made by a swipe: a
@@ -285,16 +344,31 @@ EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
     // The test build's two ways to crash: inside the key, or in the next frame.
     if (!key.special && key.code == '~')
         __builtin_trap();
-    if (!key.special && key.code == '`')
+    if (!key.special && key.code == '`') {
         crashInNextFrame = true;
+        wantFrame();
+    }
 #endif
     text.clear();
+    // A key gives the viewer's own mesh back first: a peel stopped inside a
+    // turn goes back to its whole turns.
+    const bool columnsLaid = peelColumnsLifted != 0;
     clearPeelColumns();
     const std::int32_t turnsBefore = peeledTurns;
     const float sagBefore = coneSag, baseBefore = coneBase;
-    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
+    const SceneSnapshot before = takeSceneSnapshot();
+    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done) {
+        if (columnsLaid)
+            wantFrame();
         return text.c_str();
-    noteKey(key, !key.special && key.code == 'u' && peeledTurns > turnsBefore, sagBefore, baseBefore);
+    }
+    // A key that changed nothing (a turn peeled past the last one, a reset
+    // of a spin at rest) has no place in the link, and draws nothing new.
+    const bool changed = changedScene(before, takeSceneSnapshot());
+    if (changed)
+        noteKey(key, !key.special && key.code == 'u' && peeledTurns > turnsBefore, sagBefore, baseBefore);
+    if (changed || columnsLaid)
+        wantFrame();
     return "";
 }
 
@@ -315,7 +389,9 @@ EMSCRIPTEN_KEEPALIVE int pageSetPeel(double position)
         if (key.code != 'd' || !withdrawLastUp())
             noteKey(key, key.code == 'u', sagBefore, baseBefore);
     };
-    return movePeelTo(columns, record, peelRefusal) ? 0 : 1;
+    const bool moved = movePeelTo(columns, record, peelRefusal);
+    wantFrame();
+    return moved ? 0 : 1;
 }
 EMSCRIPTEN_KEEPALIVE const char* pagePeelRefusal() { return peelRefusal.c_str(); }
 
@@ -435,7 +511,12 @@ EMSCRIPTEN_KEEPALIVE void pageReleaseModel() { model = std::vector<unsigned char
 
 // While held, the idle loop draws nothing and the spin stands still (for the
 // tests and the benchmark, which draw frames themselves).
-EMSCRIPTEN_KEEPALIVE void pageHoldFrames(int hold) { framesHeld = hold != 0; }
+EMSCRIPTEN_KEEPALIVE void pageHoldFrames(int hold)
+{
+    framesHeld = hold != 0;
+    if (!framesHeld)
+        wantFrame();
+}
 
 // Escape ends the viewer through exit(), which the browser's runtime turns
 // into an exception while the idle loop is still scheduled; the page calls
@@ -445,6 +526,24 @@ EMSCRIPTEN_KEEPALIVE void pageStopFrames()
 {
     ended = true;
     glutIdleFunc(nullptr);
+}
+
+// The page is done with this viewer: its runtime ends at once, whatever it
+// has scheduled, and its exit handlers take the window system's listeners
+// off the page, so that nothing of the module is kept once the page lets go
+// of it.
+EMSCRIPTEN_KEEPALIVE void pageEnd()
+{
+    ended = true;
+    emscripten_force_exit(0);
+}
+
+// Whether a frame is still to be drawn for what has changed (1), or the
+// picture is up to date and the page draws nothing until it changes (0);
+// while spinning, always 1.
+EMSCRIPTEN_KEEPALIVE int pageFramePending()
+{
+    return !ended && (frameWanted || animating == 1) ? 1 : 0;
 }
 
 // Frames drawn, the time spent in display(), the part of it spent inside

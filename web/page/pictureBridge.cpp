@@ -20,6 +20,7 @@
 #include "app/sceneState.h"
 #include "fixedFunction.h"
 #include "mesh/peelMesh.h"
+#include "pageFrames.h"
 #include "view/fitView.h"
 #include "view/pictureView.h"
 
@@ -88,6 +89,7 @@ EMSCRIPTEN_KEEPALIVE void pageSetPicture(int fit, float zoom, float shiftX, floa
     fitted = fit != 0;
     if (!fitted)
         chosen = clampPictureView(PictureView{zoom, shiftX, shiftY});
+    wantFrame();
 }
 
 // The view in effect now; while fitted, the fit's own values.
@@ -109,6 +111,7 @@ EMSCRIPTEN_KEEPALIVE void pageZoomAbout(float factor, float x, float y)
         return;
     fitted = false;
     chosen = view;
+    wantFrame();
 }
 
 // 1 while the picture is fitted to a model that no zoom can show whole at

@@ -143,15 +143,27 @@ def press(driver, sequence, wait_for_frames=True):
 
 
 def settle(driver):
-    """Waits until two frames have been drawn after everything sent so far."""
+    """Waits until the picture shows everything sent so far: a still page
+    has drawn the frame it owed and draws no more; a spinning one has drawn
+    two frames since."""
     driver.execute_async_script(
         "const done = arguments[0];"
         "const first = Module.ccall('pageFrameCount', 'number', [], []);"
         "(function wait() {"
-        "  if (Module.ccall('pageFrameCount', 'number', [], []) >= first + 2)"
+        "  if (!Module._pageFramePending() || Module.ccall('pageFrameCount', 'number', [], []) >= first + 2)"
         "    requestAnimationFrame(() => requestAnimationFrame(() => done()));"
         "  else setTimeout(wait, 5);"
         "})();")
+
+
+def control(driver, element_id):
+    """A control of the page, found by its id, with the menu (or the folded
+    group) that holds it opened first, as a person would open it."""
+    driver.execute_script(
+        "const e = document.getElementById(arguments[0]);"
+        "for (let d = e.closest('details'); d; d = d.parentElement.closest('details')) d.open = true;",
+        element_id)
+    return driver.find_element(By.ID, element_id)
 
 
 def canvas_size(driver):

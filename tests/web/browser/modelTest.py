@@ -83,7 +83,7 @@ class ModelTest(harness.ServedPageTest):
         self.driver.find_element(By.XPATH, "//button[text()='q']").click()
         keys = harness.view_fields(harness.link(self.driver))['keys']
         self.assertEqual(keys, 'u*3 W N Y*2 <Down>*2 s x q')
-        page = self.download_model('zorvel-peel u×3 W N Y×2 Down×2 s x q.glb')
+        page = self.download_model('zorvel-peel-u3-W-N-Y2-Down2-s-x-q.glb')
         self.assertEqual(summary(page), summary(self.tool_model(keys)))
         self.assertEqual(harness.message(self.driver), '')
 

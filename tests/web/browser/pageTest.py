@@ -28,7 +28,6 @@ from selenium.webdriver.support.ui import WebDriverWait
 import harness
 
 PAGE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'web', 'page')
-PROMPT = "PRESS 'a' TO START ANIMATION"
 
 
 class PageTest(harness.ServedPageTest):
@@ -59,13 +58,24 @@ class PageTest(harness.ServedPageTest):
     def keys_in(self, address):
         return harness.view_fields(address).get('keys', '')
 
-    def test_start_up_prompt_shows_until_the_first_key(self):
+    def test_start_up_prompt_in_the_pages_words_until_the_first_key(self):
         self.open()
-        self.assertEqual(self.driver.find_element(By.ID, 'output').text.strip(), PROMPT)
-        self.assertEqual(harness.message(self.driver), '')
-        self.assertEqual(self.link(), self.url)
-        harness.press(self.driver, 'u')
+        # The viewer's printed prompt is not laid over the picture; the page
+        # says it beside the picture (controlsTest.py: in which words).
         self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
+        self.assertIn('to start the spin.', self.spin_hint())
+        self.assertEqual(harness.message(self.driver), '')
+        # The opening view, tilted, stated in the link like any view.
+        self.assertEqual(self.link(), self.url + '#angles=40,0&spin=off')
+        harness.press(self.driver, 'u')
+        self.assertEqual(self.spin_hint(), '')
+        # Not over a link that spins already.
+        self.open('angles=10,20&spin=on')
+        self.assertEqual(self.spin_hint(), '')
+
+    def spin_hint(self):
+        hint = self.driver.find_element(By.ID, 'spin-hint')
+        return hint.text if hint.is_displayed() else ''
 
     def test_address_with_keys_opens_that_view(self):
         keys = 'u*8 X*6 <Down>*20 s*6 p'
@@ -82,12 +92,13 @@ class PageTest(harness.ServedPageTest):
     def test_link_after_real_keys_reopens_the_same_picture(self):
         self.open('keys=u*2')
         # '!' is Shift+1 on most keyboards: the character counts, as in the
-        # window, where it does nothing (1 would switch light 0 off).
+        # window, where it does nothing (1 would switch light 0 off), so the
+        # link leaves it out.
         harness.press(self.driver, 'u u Y*3 <Up>*10 s*4 f W !')
         before = self.shot('before-link')
         address = self.link()
         # Repeats are folded, the address's keys come first.
-        self.assertEqual(self.keys_in(address), 'u*4 Y*3 <Up>*10 s*4 f W !')
+        self.assertEqual(self.keys_in(address), 'u*4 Y*3 <Up>*10 s*4 f W')
         harness.open_page(self.driver, address)
         harness.settle(self.driver)
         after = self.shot('after-link')
@@ -137,7 +148,7 @@ class PageTest(harness.ServedPageTest):
             ('keys=u*8&angles=12,abc', 'not two numbers of degrees'),
             ('keys=u*8&angles=400,0', 'from -360 to 360'),
             ('keys=u*8&angles=1,2&spin=maybe', 'must be on or off'),
-            ('keys=u*8&speed=3', 'none of keys=, angles=, spin=, view=, zoom= and shift='),
+            ('keys=u*8&speed=3', 'none of keys=, angles=, spin=, view=, zoom=, shift= and peel='),
             ('keys=u*8&view=wide', 'view= in the address must be fit or window, not "wide"'),
             ('keys=u*8&zoom=abc', 'The zoom in the address, "abc", is not a number'),
             ('keys=u*8&zoom=0', 'The zoom in the address, "0", is not a number'),
@@ -164,7 +175,7 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(len(self.keys_in(self.link())), 99997)
         harness.press(self.driver, 'q p')
         self.assertIsNone(self.link())
-        note = self.driver.find_element(By.ID, 'link-note').text
+        note = self.driver.find_element(By.ID, 'link-note').get_attribute('textContent')
         self.assertIn('No link to this view', note)
         self.assertIn('take 100,001 characters', note)
         self.assertIn('at most 100,000', note)
@@ -200,8 +211,8 @@ class PageTest(harness.ServedPageTest):
                                     {'behavior': 'allow', 'downloadPath': downloads})
         keys = 'u*3 <Down>*8 s*3 p'
         self.open('keys=' + urllib.parse.quote(keys) + '&view=window')
-        self.driver.find_element(By.ID, 'save').click()
-        expected = os.path.join(downloads, 'zorvel-peel u×3 Down×8 s×3 p.png')
+        harness.control(self.driver, 'save').click()
+        expected = os.path.join(downloads, 'zorvel-peel-u3-Down8-s3-p.png')
         WebDriverWait(self.driver, 30).until(lambda d: os.path.exists(expected))
         self.assert_equals_native(expected, keys, ('--view', 'window'))
 
@@ -220,7 +231,7 @@ class PageTest(harness.ServedPageTest):
     def test_escape_ends_the_viewer_and_a_button_starts_it_again_as_it_was(self):
         self.open('keys=u*3')
         harness.press(self.driver, 'p <Left>*3 s*5')
-        self.driver.find_element(By.ID, 'zoom-in').click()
+        harness.control(self.driver, 'zoom-in').click()
         harness.settle(self.driver)
         before = self.shot('before-escape')
         address = self.link()
@@ -233,20 +244,20 @@ class PageTest(harness.ServedPageTest):
             lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         self.assertEqual(harness.message(self.driver), '')
         self.assertEqual(harness.panel(self.driver)['Turns peeled'], '3 of at most 16')
-        self.assertIn(PROMPT, self.driver.find_element(By.ID, 'output').text)
+        self.assertIn('to start the spin.', self.spin_hint())
         harness.settle(self.driver)
         self.assertLessEqual(harness.differing_fraction(before, self.shot('started-again')), harness.MAX_DIFFERING)
         self.assertEqual(self.link(), address)
         # "Start over": the start-up state, with no reload and an empty address.
         self.driver.execute_script('window.notReloaded = true;')
-        self.driver.find_element(By.ID, 'start-over').click()
+        harness.control(self.driver, 'start-over').click()
         WebDriverWait(self.driver, 60).until(
             lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         harness.settle(self.driver)
         self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
         self.assertEqual(self.driver.current_url, self.url)
-        self.assertEqual(self.link(), self.url)
-        self.assert_equals_native(self.shot('started-over'), '')
+        self.assertEqual(self.link(), self.url + '#angles=40,0&spin=off')
+        self.assert_equals_native(self.shot('started-over'), '', ('--view', 'fit', '--angles', '40,0'))
 
     def test_a_viewer_started_again_at_once_is_not_ended_by_the_one_before(self):
         # Escape and "Start the viewer again" in one go, then "Start over" of
@@ -260,7 +271,7 @@ class PageTest(harness.ServedPageTest):
             "document.getElementById('restart').click();")
         for button in (None, 'start-over'):
             if button:
-                self.driver.find_element(By.ID, button).click()
+                harness.control(self.driver, button).click()
             WebDriverWait(self.driver, 60).until(
                 lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
             for _ in range(5):
@@ -282,7 +293,8 @@ class PageTest(harness.ServedPageTest):
         fit, zoom, x, y = harness.picture(self.driver)
         self.assertFalse(fit)
         self.assertAlmostEqual(zoom, fitted[1] * 1.25 ** 2, delta=0.001)
-        self.assertAlmostEqual(x, fitted[2] * 1.25 ** 2, delta=0.001)
+        # About the point under the pointer: the element's middle, to the pixel.
+        self.assertAlmostEqual(x, fitted[2] * 1.25 ** 2, delta=2 * 1.25 ** 2 / canvas.rect['width'])
         self.assert_equals_native(self.shot('wheel'), 'u*6', harness.zoom_view(self.driver))
         self.assertIn('zoom=', self.link())
         # PageDown four times, PageUp once, from two steps in: one step less than the fit.
@@ -359,7 +371,7 @@ class PageTest(harness.ServedPageTest):
         self.open('keys=u*2')
         harness.press(self.driver, 'u W')
         self.driver.execute_script('window.notReloaded = true;')
-        self.driver.find_element(By.ID, 'link').click()
+        harness.control(self.driver, 'link').click()
         WebDriverWait(self.driver, 10).until(
             lambda d: 'Copied' in d.find_element(By.ID, 'link-note').text)
         # The link is written again a quarter of a second after keys: the note stays.
