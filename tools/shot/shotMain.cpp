@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -165,11 +166,15 @@ std::string extensionOf(const std::string& path)
 // asks of the other options. False with the reason in error.
 bool settleOutputKind(ShotOptions& options, std::string& error)
 {
+    const auto isPng = [](std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return name == "png";
+    };
     const std::string extension = extensionOf(options.output);
-    const bool extensionKnown = extension == "png" || extension == "PNG" || filmFormatNamed(extension) != FilmFormat::none;
+    const bool extensionKnown = isPng(extension) || filmFormatNamed(extension) != FilmFormat::none;
     if (!options.formatName.empty()) {
         options.film = filmFormatNamed(options.formatName);
-        if (options.film == FilmFormat::none && options.formatName != "png") {
+        if (options.film == FilmFormat::none && !isPng(options.formatName)) {
             error = "--format wants png, mp4, webm or gif, not '" + options.formatName + "'";
             return false;
         }
@@ -571,6 +576,11 @@ int makeShots(const ShotOptions& options, const std::vector<KeyPress>& keys)
     // PNG (at most 8 more).
     drawingMemory = glDriverFirstDrawing;
     drawingMemory.fixedBytes += 16 * std::int64_t(options.width) * options.height;
+    // A film's encoder keeps frames of its own to look ahead: H.264's rose
+    // about 46 bytes a pixel over the process at 320 x 400 in
+    // bench/filmMemory.cpp, VP9's and the GIF's less.
+    if (options.film != FilmFormat::none)
+        drawingMemory.fixedBytes += 48 * std::int64_t(options.width) * options.height;
     if (const int status = buildMeshAndReplayKeys(keys, error))
         return fail(status, error);
     std::vector<std::int64_t> peelColumns;
