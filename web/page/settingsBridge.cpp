@@ -3,7 +3,7 @@
 // pagePressKey, so that the link records those keys), reading them back
 // here after each press to know where the keys have got, and asking first
 // whether the next key would change anything at all (a key at its limit is
-// never pressed, so never recorded).
+// not pressed: the slider says why it stops there instead).
 #include <GL/glut.h>
 #include <emscripten/emscripten.h>
 

@@ -61,10 +61,10 @@ const sliderTable = [
    high: 'M moves the model up only while the tip of the last peeling cone is below height 4'},
   {group: 'motion', id: 'spin-x', name: 'Spin about the horizontal axis', read: s => s.speeds[0],
    keys: spinKeys(0), min: 0, max: 20, step: 0.2, words: fixed(1, 'degrees a frame'),
-   high: 'the arrows speed a spin up only while it is below 20 degrees a frame'},
+   high: 'the arrows speed a spin up only while it is below 20 degrees a frame', low: 'a spin stops at 0'},
   {group: 'motion', id: 'spin-y', name: "Spin about the fruit's axis", read: s => s.speeds[1],
    keys: spinKeys(1), min: 0, max: 20, step: 0.2, words: fixed(1, 'degrees a frame'),
-   high: 'the arrows speed a spin up only while it is below 20 degrees a frame'},
+   high: 'the arrows speed a spin up only while it is below 20 degrees a frame', low: 'a spin stops at 0'},
 ];
 
 const sliders = [];
@@ -84,8 +84,8 @@ function moveTo(slider, target) {
   for (let presses = 0; Math.abs(value - target) > slider.step / 2 && presses < 1000; ++presses) {
     const up = target > value;
     const key = slider.keys(settings(), up);
-    // A key at its limit is not pressed: it would change nothing, and the
-    // link would record it.
+    // A key at its limit is not pressed: it would change nothing; the
+    // slider says why it stops instead.
     if (Module._pageKeyChangesScene(key.code, key.special ? 1 : 0) === 0) {
       refuse(slider, (up ? slider.high : slider.low) || 'its key changes nothing from here');
       break;
@@ -160,7 +160,7 @@ export function attachSliders() {
                        '; the key ' + String.fromCharCode(slider.keys(settings(), true).code) + ' goes further');
       } else if (down && value < slider.min + slider.step / 2) {
         event.preventDefault();
-        refuse(slider, slider.low);
+        refuse(slider, slider.low || 'the slider ends at ' + slider.words(slider.min));
       }
     }, true);
   }

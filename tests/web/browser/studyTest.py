@@ -5,7 +5,9 @@ picture; the wheel and a pinch zoom about the point under the pointer or
 between the fingers, the buttons about the centre; the sliders reach the
 values the keys reach, recorded as those keys, and say in words why they go
 no further; "Show the geometry" draws over the picture and lists figures
-that equal the closed forms of a sphere, and off leaves the viewer's picture.
+that equal the closed forms of a sphere and of an ellipsoid stretched along
+its axis, and off leaves the viewer's picture; nothing on the page moves
+while the peel plays.
 
 Usage: studyTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
@@ -18,6 +20,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 import harness
 
@@ -64,6 +67,7 @@ class StudyTest(unittest.TestCase):
             self.check_wheel_and_buttons_zoom()
             self.check_sliders()
             self.check_geometry()
+            self.check_nothing_moves_while_playing()
             self.assertEqual(harness.console_errors(driver), [])
 
     def check_opening_view(self):
@@ -136,6 +140,7 @@ class StudyTest(unittest.TestCase):
                     self.assertEqual(harness.panel(d), harness.native_panel(self.scene_program, keys))
                     slider.send_keys(beyond)
                     self.assertIn(' stays at ' + words + ': ', harness.message(d))
+                    self.assertNotIn('undefined', harness.message(d))
                     self.assertEqual(harness.view_fields(harness.link(d)).get('keys', ''), keys)
                 last = keys.split()[-1].split('*')[0]
                 self.assertEqual(last, down)
@@ -150,9 +155,12 @@ class StudyTest(unittest.TestCase):
 
     def check_geometry(self):
         d = self.driver
-        # On a sphere of radius R touched at colatitude t (5 degrees a turn at 36 bands): the tip at
-        # R / cos t above the centre, the slant from the touching circle to the tip R tan t.
-        for keys, peel, radius in [('', 3.5, 2.0), ('X*10 Y*10 Z*10', 6.25, 2.5)]:
+        # On an ellipsoid of revolution, equatorial semi-axis a and polar c, touched along the ring at
+        # colatitude t (5 degrees a turn at 36 bands; the point (a sin t, c cos t) of its meridian): the
+        # tangent there meets the axis at c / cos t, the slant from the ring to that tip is
+        # sin t * sqrt(a^2 + c^2 tan^2 t), the half-angle atan(a / (c tan t)). On a sphere of radius R:
+        # the tip at R / cos t, the slant R tan t, the half-angle 90 degrees - t.
+        for keys, peel, a, c in [('', 3.5, 2.0, 2.0), ('X*10 Y*10 Z*10', 6.25, 2.5, 2.5), ('Y*10', 3.5, 2.0, 2.5)]:
             with self.subTest(keys=keys, peel=peel):
                 harness.open_page(d, self.url + f'#keys={keys.replace(" ", "%20")}&peel={peel}')
                 stage = d.find_element(By.ID, 'stage')
@@ -166,16 +174,34 @@ class StudyTest(unittest.TestCase):
                     "  .map(dt => [dt.textContent, dt.nextElementSibling.textContent]);"))
                 t = math.radians(5 * peel)
                 self.assertEqual(figures["Cut's latitude"], f'{5 * peel:.2f} degrees from the top pole')
-                self.assertEqual(figures["Tip's height above the centre"], f'{radius / math.cos(t):.3f} units')
+                self.assertEqual(figures["Tip's height above the centre"], f'{c / math.cos(t):.3f} units')
                 self.assertEqual(figures['Slant from the touching circle to the tip'],
-                                 f'{radius * math.tan(t):.3f} units')
-                self.assertEqual(figures["Cone's half-angle"], f'{90 - 5 * peel:.2f} degrees')
+                                 f'{math.sin(t) * math.hypot(a, c * math.tan(t)):.3f} units')
+                self.assertEqual(figures["Cone's half-angle"],
+                                 f'{math.degrees(math.atan(a / (c * math.tan(t)))):.2f} degrees')
                 self.assertTrue(d.find_element(By.ID, 'geometry-panel').is_displayed())
                 self.assertNotEqual(stage.screenshot_as_png, plain, 'nothing drawn over the picture')
                 switch.click()
                 harness.settle(d)
                 self.assertFalse(d.find_element(By.ID, 'geometry-overlay').is_displayed())
                 self.assertEqual(stage.screenshot_as_png, plain)
+
+    def check_nothing_moves_while_playing(self):
+        d = self.driver
+        harness.open_page(d, self.url)
+        d.find_element(By.ID, 'geometry').click()
+        harness.control(d, 'radius-x')  # the sliders' groups open too
+        harness.settle(d)
+        # Every shift counted, those right after input too.
+        d.execute_script("window.layoutShift = 0; new PerformanceObserver(list => list.getEntries()"
+                         "  .forEach(e => { window.layoutShift += e.value; })).observe({type: 'layout-shift'});")
+        play = d.find_element(By.ID, 'play')
+        play.click()
+        WebDriverWait(d, 30).until(lambda d: d.execute_script('return Module._pagePeel();') >= 3)
+        play.click()
+        shift = d.execute_script('return window.layoutShift;')
+        print(f'layout shift while the peel played 3 turns with the geometry shown: {shift:.4f}', flush=True)
+        self.assertLessEqual(shift, 0.01)
 
     def test_phone_pinch_zooms_between_the_fingers(self):
         with harness.served(self.web_dir) as url, harness.chromium(phone=True) as d:
