@@ -5,8 +5,9 @@
 // pointer drags it, zooms and fits the picture, plays the peel on a
 // timeline, sets the settings with sliders, draws the peel's geometry over
 // the picture, replays the view in the
-// address, copies the address of the view shown, saves its picture (PNG) and
-// its models (glTF, and 3MF for printing) as files, and starts the viewer
+// address, copies the address of the view shown, saves its picture (PNG),
+// its models (glTF, and 3MF for printing) and a film of it (WebM) as
+// files, and starts the viewer
 // afresh, as it was or as at start-up, without reloading the page.
 //
 // Each part lives in a file of its own in this folder; the page's build
@@ -23,6 +24,7 @@ import {state} from './state.js';
 import {attachGeometry} from './geometry.js';
 import {attachSliders} from './sliders.js';
 import {attachTimeline} from './timeline.js';
+import {attachRecorder} from './recorder.js';
 
 function toggleFullscreen() {
   if (document.fullscreenElement)
@@ -65,6 +67,7 @@ function main() {
   attachSliders();
   attachGeometry();
   onStateShown(showPicture);
+  attachRecorder();
   takeKeys();
   attachCanvas(state.canvas);
 

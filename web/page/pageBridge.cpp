@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "app/camera.h"
 #include "app/reshape.h"
 #include "fixedFunction.h"
 #include "input/peelKeys.h"

@@ -87,26 +87,21 @@ export function pause() {
     setPlaying(false);
 }
 
-// One step of the play: the position moves on by the speed times the time
-// since the last frame, and the peel is set to the column it has reached.
-function tick(now) {
-  if (!playing)
-    return;
-  if (!state.running) {
-    setPlaying(false);
-    return;
-  }
+// One step of the play: the position moves on by the speed times the
+// seconds given (none for the first frame of a play), and the peel is set
+// to the column it has reached. False when the play has stopped.
+function advance(seconds) {
   const columns = Module._pagePeelColumns(), most = Module._pageMostPeel();
   // A key or the scrubber moved the peel meanwhile: the play goes on from there.
   const shown = Module._pagePeel();
   if (Math.abs(Math.round(position * columns) - Math.round(shown * columns)) > 0)
     position = shown;
-  if (lastTime !== null) {
+  if (seconds !== null) {
     // A loop shows its end for a frame, then starts again from none.
     if (playRepeat.value === 'loop' && position >= most) {
       position = 0;
     } else {
-      position += direction * Number(playSpeed.value) * Math.min(0.25, (now - lastTime) / 1000);
+      position += direction * Number(playSpeed.value) * seconds;
       if (position >= most) {
         position = most;
         if (playRepeat.value === 'bounce')
@@ -117,17 +112,50 @@ function tick(now) {
       }
     }
   }
-  lastTime = now;
   const target = Math.round(position * columns) / columns;
   if (target !== shown && !setPeel(target)) {
     setPlaying(false);
-    return;
+    return false;
   }
   if (playRepeat.value === 'once' && position >= most) {
     setPlaying(false);
+    return false;
+  }
+  return true;
+}
+
+// The play frame by frame on the browser's clock; a film being recorded
+// holds that clock and steps the play itself (stepPlay).
+let held = false;
+
+function tick(now) {
+  if (!playing)
+    return;
+  if (!state.running) {
+    setPlaying(false);
     return;
   }
-  requestAnimationFrame(tick);
+  if (held) {
+    lastTime = null;
+    requestAnimationFrame(tick);
+    return;
+  }
+  const seconds = lastTime === null ? null : Math.min(0.25, (now - lastTime) / 1000);
+  lastTime = now;
+  if (advance(seconds))
+    requestAnimationFrame(tick);
+}
+
+// For a film: the play's own clock held (or let go), and one frame's time
+// of the play stepped at once, when it plays.
+export function holdPlay(hold) {
+  held = hold;
+  lastTime = null;
+}
+
+export function stepPlay(seconds) {
+  if (playing && state.running)
+    advance(seconds);
 }
 
 export function attachTimeline() {
