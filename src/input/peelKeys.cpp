@@ -29,6 +29,16 @@ bool reachable(const PeelKeysState& s, std::int32_t target)
     return (target - s.turns) % s.step == 0 || target % s.step == 0;
 }
 
+// Why no more turns than `most` can be peeled, from where the peel stands.
+std::string pastTheMost(const PeelKeysState& s, std::int32_t most)
+{
+    const std::string why = ": the next turn would pass the equator, where the tangent cone becomes a cylinder";
+    if (s.turns == most)
+        return std::to_string(s.turns) + " of at most " + std::to_string(most) + " turns" + why;
+    return "at most " + std::to_string(most) + " turns can be peeled at " + std::to_string(s.bands) +
+           " bands (" + std::to_string(s.turns) + " are now)" + why;
+}
+
 }  // namespace
 
 PeelKeysState currentPeelKeysState()
@@ -41,8 +51,7 @@ bool planPeelKeys(PeelKeysState& s, std::int32_t target, std::vector<KeyPress>& 
     keys.clear();
     const std::int32_t most = mostTurnsForBands(s.bands);
     if (target > most) {
-        refusal = std::to_string(s.turns) + " of at most " + std::to_string(most) +
-                  " turns: the next turn would pass the equator, where the tangent cone becomes a cylinder";
+        refusal = pastTheMost(s, most);
         return false;
     }
     if (!reachable(s, target)) {
@@ -77,8 +86,7 @@ bool peelColumnsFor(double position, std::int32_t slices, const PeelKeysState& s
     }
     const double rounded = std::nearbyint(position * slices);
     if (rounded > double(most) * slices) {
-        refusal = std::to_string(s.turns) + " of at most " + std::to_string(most) +
-                  " turns: the next turn would pass the equator, where the tangent cone becomes a cylinder";
+        refusal = pastTheMost(s, most);
         return false;
     }
     columns = static_cast<std::int64_t>(rounded);

@@ -80,6 +80,11 @@ TEST(PeelKeysTest, WhatCannotBeReachedIsRefusedInWords)
                        "becomes a cylinder");
     EXPECT_FALSE(peelColumnsFor(-0.5, 48, state, columns, refusal));
     EXPECT_EQ(refusal, "a peel position is a number of turns from 0 to 16");
+    // From fewer turns the words give the count as it stands.
+    const PeelKeysState fewer{3, 1, 36};
+    EXPECT_FALSE(peelColumnsFor(20.0, 48, fewer, columns, refusal));
+    EXPECT_EQ(refusal, "at most 16 turns can be peeled at 36 bands (3 are now): the next turn would pass the "
+                       "equator, where the tangent cone becomes a cylinder");
     EXPECT_FALSE(peelColumnsFor(std::nan(""), 48, state, columns, refusal));
     EXPECT_TRUE(peelColumnsFor(2.0 + 17.4 / 48, 48, state, columns, refusal));
     EXPECT_EQ(columns, 2 * 48 + 17);

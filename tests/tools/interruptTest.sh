@@ -173,12 +173,14 @@ zorvel-peel-shot)
     done
     ;;
 zorvel-peel-export)
-    # A mesh of tens of megabytes, stopped while it is being written: the
-    # earlier file of that name stays as it was and nothing else is left,
-    # not even the material file, complete before the mesh was begun.
+    # A mesh of tens of megabytes, stopped while it is being made (the
+    # material file staged, the OBJ's tens of megabytes still being written
+    # in memory, then staged): the earlier file of that name stays as it was
+    # and nothing else is left, not even the material file, complete before
+    # the mesh was begun.
     for signal in INT TERM HUP QUIT; do
         rm -rf "$D" && mkdir "$D" && echo "an earlier mesh" >"$D/big.obj"
-        interrupt "$signal" 2 --keys 'N*60' --output big.obj
+        interrupt "$signal" 1 --keys 'N*60' --output big.obj
         left=$(find "$D" -mindepth 1 -printf '%P ')
         [ "$left" = "big.obj " ] || fail "$signal: the folder holds: $left"
         [ "$(cat "$D/big.obj")" = "an earlier mesh" ] || fail "$signal: the earlier big.obj was changed"
