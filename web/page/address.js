@@ -121,12 +121,7 @@ export function readAddress(fragment) {
 // zoom or a shift, all floats in the module): the link reopens the very
 // picture it was taken from.
 function floatText(value) {
-  for (let digits = 1; digits < 9; ++digits) {
-    const shorter = Number(value.toPrecision(digits));
-    if (Math.fround(shorter) === value)
-      return String(shorter);
-  }
-  return String(value);
+  return Module.ccall('pageFloatText', 'string', ['number'], [value]);
 }
 
 export function viewFragment() {

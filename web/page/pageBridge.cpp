@@ -52,6 +52,7 @@
 #include "app/camera.h"
 #include "app/sceneDescription.h"
 #include "app/sceneState.h"
+#include "export/fileBytes.h"
 #include "export/gltfModel.h"
 #include "export/peelExport.h"
 #include "export/threeMfFile.h"
@@ -453,6 +454,15 @@ EMSCRIPTEN_KEEPALIVE const char* pageViewMatrices()
 
 // The keys so far, repeats folded, in the key-sequence syntax, and its length
 // (known without writing it).
+// The shortest decimal that reads back as this float, as every file the
+// export writes has it: the link's angles, zoom and shift reopen the very
+// picture they were taken from.
+EMSCRIPTEN_KEEPALIVE const char* pageFloatText(float value)
+{
+    text = shortestDecimal(value);
+    return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* pageKeySequence()
 {
     text = keyHistoryText(keysSoFar);
