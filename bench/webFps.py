@@ -15,9 +15,10 @@ Two measurements for each density:
   page's part inside full frames would count the renderer too: it works on
   the first strips while the page computes the next ones, on the same cores.
 
-Then, at the page's own desktop size, two views a person makes: a drag (the
+Then, at the page's own desktop size, the views a person makes: a drag (the
 pointer events the page turns into angles, about one a frame, while the
-viewer draws), and the fitted picture of 16 turns peeled (free-running).
+viewer draws), the fitted picture of 16 turns peeled (free-running), and the
+peel played on the timeline, alone and while dragged.
 
 Each measurement is taken three times and the fastest kept: on a shared
 machine the slower runs measure the other programs.
@@ -135,8 +136,45 @@ const timer = setInterval(() => {
 """
 
 
+# The timeline playing the peel for SECONDS seconds (2 turns a second, back
+# and forth, from the opening view), with a drag too when asked: each frame
+# peels or lays back a column or more, rebuilding the mesh.
+PLAY = """
+const seconds = arguments[0], dragging = arguments[1], done = arguments[2];
+const canvas = document.getElementById('canvas');
+const box = canvas.getBoundingClientRect();
+const at = (x, y) => ({clientX: box.left + x, clientY: box.top + y, pointerId: 1, pointerType: 'mouse',
+                       button: 0, buttons: 1, bubbles: true, isPrimary: true});
+Module._pageSetPeel(0);
+Module.ccall('pageResetFrameTimes', null, [], []);
+""" + COUNT_SHOWN + """
+const play = document.getElementById('play');
+play.click();
+if (dragging)
+  canvas.dispatchEvent(new PointerEvent('pointerdown', at(box.width / 2, box.height / 2)));
+const start = performance.now();
+let moves = 0;
+const timer = setInterval(() => {
+  moves += 1;
+  if (dragging)
+    canvas.dispatchEvent(new PointerEvent('pointermove', at(box.width / 2 + 100 * Math.sin(moves / 20),
+                                                            box.height / 2 + 60 * Math.cos(moves / 25))));
+  if (performance.now() - start >= seconds * 1000) {
+    clearInterval(timer);
+    play.click();
+    counter.on = false;
+    if (dragging)
+      canvas.dispatchEvent(new PointerEvent('pointerup', at(box.width / 2, box.height / 2)));
+    Module.ccall('pageFinishDrawing', null, [], []);
+    done([Module.ccall('pageFrameCount', 'number', [], []), performance.now() - start, 0, counter.shown]);
+  }
+}, 16);
+"""
+
+
 def measure_views(web_dir):
-    """The drag and the fitted 16-turn view, at the page's desktop size."""
+    """The drag, the fitted 16-turn view and the peel played (alone and
+    while dragging), at the page's desktop size."""
     print()
     print('| view, page desktop | canvas | frames drawn a second | frames shown a second '
           '| page\'s handling of a pointer move, ms |')
@@ -156,6 +194,13 @@ def measure_views(web_dir):
         frames, elapsed, _, shown = max(free, key=lambda run: run[0] / run[1])
         fps, shown = 1000 * frames / elapsed, 1000 * shown / elapsed
         print(f'| fitted, 16 turns peeled | {size[0]}x{size[1]} | {fps:.1f} | {shown:.1f} | - |', flush=True)
+        harness.open_page(driver, url)
+        harness.settle(driver)
+        for name, dragging in [('the peel played', False), ('the peel played, dragged', True)]:
+            runs = [driver.execute_async_script(PLAY, SECONDS, dragging) for _ in range(REPEATS)]
+            frames, elapsed, _, shown = max(runs, key=lambda run: run[0] / run[1])
+            print(f'| {name} | {size[0]}x{size[1]} | {1000 * frames / elapsed:.1f} '
+                  f'| {1000 * shown / elapsed:.1f} | - |', flush=True)
 
 
 def main():

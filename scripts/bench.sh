@@ -5,6 +5,8 @@
 #                  delete (rebuild_bench_mimalloc), and the two side by side
 #   frame_bench    frame time in a real 620x160 window against a flat-array
 #                  baseline, with and without the allocator tuning
+#   film_memory    the shot tool's films: peak memory against the number of
+#                  frames (when FFmpeg's libraries are installed)
 # The frame bench gets a virtual X display of its own when DISPLAY is unset.
 # Installs what is missing first. Extra arguments go to frame_bench
 # (e.g. --frames=100). Results are figures of this machine, not promises.
@@ -14,7 +16,8 @@ cd "$root"
 
 scripts/install-deps.sh build-essential cmake pkg-config libbenchmark-dev libmimalloc-dev \
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri \
-    xvfb x11-utils mesa-utils
+    xvfb x11-utils mesa-utils libegl-dev libpng-dev \
+    libavcodec-dev libavformat-dev libswscale-dev libavfilter-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build="build-bench"
@@ -22,6 +25,10 @@ build="build-bench"
 echo "== build ($build, Release) =="
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORVEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target rebuild_bench rebuild_bench_mimalloc frame_bench >/dev/null
+film_bench=false
+if cmake --build "$build" -j "$jobs" --target film_memory >/dev/null 2>&1; then
+    film_bench=true
+fi
 
 echo "== machine =="
 echo "cores: $(nproc), $(. /etc/os-release && echo "$PRETTY_NAME"), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -72,3 +79,9 @@ rm -f "$summary"
 echo
 echo "== frame =="
 "$build/bench/frame_bench" "$@"
+
+if $film_bench; then
+    echo
+    echo "== film memory =="
+    "$build/bench/film_memory"
+fi

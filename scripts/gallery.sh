@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the pictures in docs/gallery/ with zorvel-peel-shot, which draws
-# the viewer's frame after a run of keys with no X server, and prints a
-# Markdown table of the pictures and their keys for the README.
+# the viewer's frame after a run of keys with no X server, and its moving
+# pictures, which the tool writes as GIF films; prints a Markdown table of
+# the pictures and their keys for the README.
 #
 # Usage: scripts/gallery.sh [path/to/zorvel-peel-shot]
 # Without a path the packages it needs are installed when missing and the
@@ -34,6 +35,12 @@ pictures=(
   "centre-light|Both lights at the fruit's centre, sixteen turns peeled|u*16 m*20 l <Up>*20 s*8"
 )
 
+# Moving pictures, written by the shot tool as GIF films:
+# NAME|WHAT IT SHOWS|KEYS|THE TOOL'S OTHER OPTIONS
+films=(
+  "peel-spin|Ten turns coming off while the fruit spins, seen from above|<Right>*9 a|--angles 55,0 --zoom 0.8 --shift 0,-0.3 --peel-from 0 --peel-to 10 --frames 40 --fps 10"
+)
+
 mkdir -p "$root/docs/gallery"
 echo "| Picture | Shows | Keys |"
 echo "| --- | --- | --- |"
@@ -41,4 +48,10 @@ for entry in "${pictures[@]}"; do
     IFS='|' read -r name what keys <<<"$entry"
     "$shot" --size "$size" --keys "$keys" --output "$root/docs/gallery/$name.png"
     echo "| ![$what](docs/gallery/$name.png) | $what | \`${keys:-(none)}\` |"
+done
+for entry in "${films[@]}"; do
+    IFS='|' read -r name what keys options <<<"$entry"
+    # shellcheck disable=SC2086 # the options are words
+    "$shot" --size "$size" --keys "$keys" $options --output "$root/docs/gallery/$name.gif"
+    echo "| ![$what](docs/gallery/$name.gif) | $what | \`$keys\` $options |"
 done

@@ -20,7 +20,8 @@ scripts/install-deps.sh build-essential cmake pkg-config libgtest-dev \
     xvfb xdotool imagemagick x11-utils assimp-utils man-db \
     clang libclang-rt-14-dev valgrind libmimalloc-dev \
     libtinygltf-dev nlohmann-json3-dev nodejs ccache lib3mf-dev glslang-tools \
-    libcairo2-dev poppler-utils librsvg2-bin python3-scipy
+    libcairo2-dev poppler-utils librsvg2-bin python3-scipy \
+    libavcodec-dev libavformat-dev libswscale-dev libavfilter-dev ffmpeg
 # The key-table check and the summary at the end.
 scripts/install-deps.sh python3
 # Test-only npm packages, pinned in their lock file: the glTF validator and

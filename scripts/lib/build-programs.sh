@@ -17,10 +17,12 @@
 # error; returns 1 when the build fails.
 
 # The Debian packages that the build of the viewer and both tools needs: the
-# viewer's GL, GLU and GLUT; the shot tool's EGL and libpng; the export
-# tool's tinygltf and JSON headers; mimalloc for all three.
+# viewer's GL, GLU and GLUT; the shot tool's EGL and libpng, and FFmpeg's
+# libraries for its films; the export tool's tinygltf and JSON headers;
+# mimalloc for all three.
 program_build_packages=(build-essential cmake pkg-config freeglut3-dev libglu1-mesa-dev
-    libgl1-mesa-dev libegl-dev libpng-dev libtinygltf-dev nlohmann-json3-dev libmimalloc-dev)
+    libgl1-mesa-dev libegl-dev libpng-dev libtinygltf-dev nlohmann-json3-dev libmimalloc-dev
+    libavcodec-dev libavformat-dev libswscale-dev libavfilter-dev)
 
 build_programs() {
     local root build

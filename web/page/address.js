@@ -8,7 +8,10 @@
 // about its centre and then shifted by X,Y, in halves of the picture's width
 // and height, up positive (zoom=Z&shift=X,Y; either may be left out: no
 // zoom, no shift). Anything else is refused in words, and then nothing of
-// the address is replayed.
+// the address is replayed. peel=P stops the peel P turns down, whole turns
+// and columns of the next (its whole turns are in KEYS, as the u presses
+// that reach them). The bare address opens on the opening view: tilted so
+// that the top of the fruit, where the peel begins, faces the viewer.
 import {link, linkNote} from './elements.js';
 import {currentPicture, zoomBounds} from './pointer.js';
 import {state} from './state.js';
@@ -33,15 +36,21 @@ function numbers(value, count) {
   return texts.length === count && texts.every(n => numberPattern.test(n)) ? texts.map(Number) : null;
 }
 
-const addressParts = ['keys', 'angles', 'spin', 'view', 'zoom', 'shift'];
+const addressParts = ['keys', 'angles', 'spin', 'view', 'zoom', 'shift', 'peel'];
+
+// The opening view's spin angles: the top tipped this far toward the
+// viewer, so that the first turns peeled are seen from above.
+export const openingAngles = [40, 0];
 
 // The view the address asks for ({keys: UTF-8 bytes, angles: [x, y] or
 // null, spin: 1, 0 or -1 for as the keys leave it, picture: null for
-// fitted or {zoom, shift: [x, y]}}), or {error: words}.
+// fitted or {zoom, shift: [x, y]}, peel: turns or null}), or {error: words}.
 export function readAddress(fragment) {
-  const view = {keys: new Uint8Array(0), angles: null, spin: -1, picture: null};
-  if (fragment === '')
+  const view = {keys: new Uint8Array(0), angles: null, spin: -1, picture: null, peel: null};
+  if (fragment === '') {
+    view.angles = openingAngles.slice();
     return view;
+  }
   const seen = new Set();
   let position = 1;
   for (const part of fragment.split('&')) {
@@ -52,7 +61,7 @@ export function readAddress(fragment) {
     const where = at === 1 ? 'The address begins with ' + quoted(part)
                            : "'&' at position " + (at - 1) + ' of the address is followed by ' + quoted(part);
     if (equals < 0 || !addressParts.includes(name))
-      return {error: where + ', which is none of keys=, angles=, spin=, view=, zoom= and shift=; ' +
+      return {error: where + ', which is none of keys=, angles=, spin=, view=, zoom=, shift= and peel=; ' +
                      'nothing was replayed.'};
     if (seen.has(name))
       return {error: "The address gives " + name + '= twice (again at position ' + at + '); nothing was replayed.'};
@@ -89,6 +98,12 @@ export function readAddress(fragment) {
         return {error: 'The zoom in the address, ' + quoted(value) + ', is not a number from ' + least +
                        ' to ' + most + ' (as in zoom=1.5); nothing was replayed.'};
       view.picture = {zoom: zoom[0], shift: view.picture ? view.picture.shift : [0, 0]};
+    } else if (name === 'peel') {
+      const peel = numbers(value, 1);
+      if (!peel || !(peel[0] >= 0 && peel[0] <= 10000))
+        return {error: 'The peel position in the address, ' + quoted(value) + ', is not a number of turns ' +
+                       'from 0 (as in peel=2.5); nothing was replayed.'};
+      view.peel = peel[0];
     } else {
       const shift = numbers(value, 2);
       if (!shift)
@@ -125,6 +140,10 @@ function viewAddress() {
   const keys = Module.ccall('pageKeySequence', 'string', [], []);
   if (keys !== '')
     parts.push('keys=' + encodeURIComponent(keys));
+  // A peel stopped inside a turn: its whole turns are the keys'.
+  const columns = Module._pagePeelColumns(), peel = Module._pagePeel();
+  if (Math.round(peel * columns) % columns !== 0)
+    parts.push('peel=' + Number(peel.toFixed(6)));
   const x = Module._pageAngleX(), y = Module._pageAngleY(), spinning = Module._pageSpinning();
   if (x !== 0 || y !== 0 || spinning)
     parts.push('angles=' + floatText(x) + ',' + floatText(y), 'spin=' + (spinning ? 'on' : 'off'));

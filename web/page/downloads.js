@@ -1,5 +1,6 @@
 // The files the page gives away: the picture as PNG, the mesh on screen as
-// glTF (.glb), and its closed solids for printing as 3MF.
+// glTF (.glb), and its closed solids for printing as 3MF; the film
+// (recorder.js) is named and given away the same way.
 import {progress} from './elements.js';
 import {crashed} from './lifecycle.js';
 import {say} from './panel.js';
@@ -10,14 +11,14 @@ import {state} from './state.js';
 // key's repeat count follows it (u16), '-' parts the keys, a named key is
 // its name (Down) and any other character that is not a letter or a digit
 // is '_'; cut at 100 characters. The ending given follows.
-function fileName(ending) {
+export function fileName(ending) {
   const keys = Module.ccall('pageKeySequence', 'string', [], []);
   const name = keys.replace(/<(\w+)>/g, '$1').replace(/\*/g, '').replace(/ /g, '-')
       .replace(/[^A-Za-z0-9-]/g, '_').slice(0, 100);
   return (name === '' ? 'zorvel-peel' : 'zorvel-peel-' + name) + ending;
 }
 
-function download(blob, name) {
+export function download(blob, name) {
   const anchor = document.createElement('a');
   anchor.href = URL.createObjectURL(blob);
   anchor.download = name;

@@ -21,8 +21,22 @@ export const restartRow = document.getElementById('restart-row');
 export const stateList = document.getElementById('state');
 // The key table's buttons and the bar's that press a key.
 export const keyButtons = Array.from(document.querySelectorAll('#key-table button, #bar button[data-key]'));
-export const viewButtons = ['fit', 'zoom-in', 'zoom-out', 'fullscreen', 'start-over']
+export const viewButtons = ['fit', 'zoom-in', 'zoom-out', 'fullscreen', 'start-over', 'geometry', 'play',
+                            'peel-position', 'play-speed', 'play-repeat', 'record-film', 'film-length']
     .map(id => document.getElementById(id));
 // The one-file page carries the module inside it; the five-file page loads
 // zorvel-peel.js (and its .wasm) from the server.
 export const viewerCode = document.getElementById('viewer-code');
+// The timeline under the picture, the geometry switch and its panel, and the
+// sliders' groups.
+export const playButton = document.getElementById('play');
+export const peelSlider = document.getElementById('peel-position');
+export const peelValue = document.getElementById('peel-value');
+export const playSpeed = document.getElementById('play-speed');
+export const playRepeat = document.getElementById('play-repeat');
+export const geometryButton = document.getElementById('geometry');
+export const geometryOverlay = document.getElementById('geometry-overlay');
+export const geometryPanel = document.getElementById('geometry-panel');
+export const figuresList = document.getElementById('figures');
+export const sliderGroups = Array.from(document.querySelectorAll('#settings .sliders'));
+export const menu = document.getElementById('menu');

@@ -171,7 +171,7 @@ function start() {
   let view = readAddress(state.launchedFragment);
   if (view.error) {
     say(view.error);
-    view = {keys: new Uint8Array(0), angles: null, spin: -1, picture: null};
+    view = {keys: new Uint8Array(0), angles: null, spin: -1, picture: null, peel: null};
   }
   // The keys go to the heap, never to the module's stack.
   const address = Module._pageAddressBuffer(view.keys.length);
@@ -188,6 +188,9 @@ function start() {
     else if (view.angles || view.spin >= 0)
       Module._pageSetView(view.angles ? view.angles[0] : Module._pageAngleX(),
                           view.angles ? view.angles[1] : Module._pageAngleY(), view.spin);
+    if (refusal === '' && view.peel !== null && Module._pageSetPeel(view.peel) !== 0)
+      say('The peel position in the address was not taken: ' +
+          Module.ccall('pagePeelRefusal', 'string', [], []) + '.');
     // The view holds even when the keys were refused: it is the picture's, not the scene's.
     if (view.picture)
       setPicture(false, view.picture.zoom, view.picture.shift[0], view.picture.shift[1]);

@@ -2,9 +2,12 @@
 // (showing how far the download has got), sizes the canvas to the layout,
 // shows what the viewer prints and what it shows in words, sends the keys of
 // the keyboard, the key table and the control bar, turns the fruit as the
-// pointer drags it, zooms and fits the picture, replays the view in the
-// address, copies the address of the view shown, saves its picture (PNG) and
-// its models (glTF, and 3MF for printing) as files, and starts the viewer
+// pointer drags it, zooms and fits the picture, plays the peel on a
+// timeline, sets the settings with sliders, draws the peel's geometry over
+// the picture, replays the view in the
+// address, copies the address of the view shown, saves its picture (PNG),
+// its models (glTF, and 3MF for printing) and a film of it (WebM) as
+// files, and starts the viewer
 // afresh, as it was or as at start-up, without reloading the page.
 //
 // Each part lives in a file of its own in this folder; the page's build
@@ -18,6 +21,10 @@ import {hasWebGL2, launch, noteRuntimeListeners, watchCanvasSize} from './lifecy
 import {cannotStart, say, setButtons} from './panel.js';
 import {attachCanvas, fitPicture, zoomBy, zoomStep} from './pointer.js';
 import {state} from './state.js';
+import {attachGeometry} from './geometry.js';
+import {attachSliders} from './sliders.js';
+import {attachTimeline} from './timeline.js';
+import {attachRecorder} from './recorder.js';
 
 function toggleFullscreen() {
   if (document.fullscreenElement)
@@ -55,6 +62,11 @@ function main() {
     return;
   }
 
+  // The sliders' own keys are read before the page takes every key from the runtime.
+  attachTimeline();
+  attachSliders();
+  attachGeometry();
+  attachRecorder();
   takeKeys();
   attachCanvas(state.canvas);
 

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "app/camera.h"
 #include "app/reshape.h"
 #include "fixedFunction.h"
 #include "input/peelKeys.h"
@@ -351,18 +352,25 @@ EMSCRIPTEN_KEEPALIVE const char* pagePressKey(int code, int special)
     }
 #endif
     text.clear();
+    // A key gives the viewer's own mesh back first: a peel stopped inside a
+    // turn goes back to its whole turns.
+    const bool columnsLaid = peelColumnsLifted != 0;
     clearPeelColumns();
     const std::int32_t turnsBefore = peeledTurns;
     const float sagBefore = coneSag, baseBefore = coneBase;
     const SceneSnapshot before = takeSceneSnapshot();
-    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done)
+    if (pressKeyWithinLimits(key, text) != ReplayOutcome::done) {
+        if (columnsLaid)
+            wantFrame();
         return text.c_str();
+    }
     // A key that changed nothing (a turn peeled past the last one, a reset
     // of a spin at rest) has no place in the link, and draws nothing new.
-    if (changedScene(before, takeSceneSnapshot())) {
+    const bool changed = changedScene(before, takeSceneSnapshot());
+    if (changed)
         noteKey(key, !key.special && key.code == 'u' && peeledTurns > turnsBefore, sagBefore, baseBefore);
+    if (changed || columnsLaid)
         wantFrame();
-    }
     return "";
 }
 

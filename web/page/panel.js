@@ -14,6 +14,8 @@ export function say(text) {
 export function setButtons(enabled) {
   for (const button of keyButtons.concat([saveButton, modelButton, printButton], viewButtons))
     button.disabled = !enabled;
+  for (const slider of document.querySelectorAll('#settings input'))
+    slider.disabled = !enabled;
 }
 
 // The viewer cannot start at all: the reason in place of the picture.
@@ -48,9 +50,16 @@ export function showState() {
     // Only what changed is written, so that a screen reader announces it alone.
     if (stateRows[index].label.textContent !== label)
       stateRows[index].label.textContent = label;
-    if (stateRows[index].value.textContent !== value) {
+    if (stateRows[index].value.textContent !== value)
       stateRows[index].value.textContent = value;
-      stateRows[index].value.title = value;  // the whole of it, where the row's width cuts it short
-    }
   });
+  for (const listener of stateListeners)
+    listener();
+}
+
+// What else follows the scene after every key: the timeline, the sliders,
+// the geometry's figures.
+const stateListeners = [];
+export function onStateShown(listener) {
+  stateListeners.push(listener);
 }

@@ -4,7 +4,9 @@
 // The bridge keeps the picture transform (a magnification about the
 // picture's centre, then a shift in halves of its width and height, up
 // positive) and fits it to the model on every rebuild and resize while
-// fitted. Zooming about the centre scales the shift with the picture.
+// fitted. A zoom is about a point of the picture, which stays where it is:
+// the point under the pointer for the wheel, the middle between the
+// fingers for a pinch, the centre for the buttons and PageUp/PageDown.
 import {linkChanged} from './address.js';
 import {fitButton, focusHint} from './elements.js';
 import {state} from './state.js';
@@ -32,15 +34,20 @@ export function setPicture(fit, zoom, shiftX, shiftY) {
   showPicture();
 }
 
-export function zoomBy(factor) {
+// x, y: the point kept in place, in the picture's normalised device
+// coordinates (-1 to 1 across, up positive); the centre when left out.
+export function zoomBy(factor, x = 0, y = 0) {
   if (!state.running)
     return;
-  const picture = currentPicture();
-  const [least, most] = zoomBounds();
-  const zoom = Math.min(most, Math.max(least, picture.zoom * factor));
-  const scale = zoom / picture.zoom;
-  setPicture(false, zoom, picture.shiftX * scale, picture.shiftY * scale);
+  Module._pageZoomAbout(factor, x, y);
+  showPicture();
   linkChanged();
+}
+
+// A point of the page (CSS pixels) in the picture's normalised device coordinates.
+function pictureCoordinates(clientX, clientY) {
+  const box = state.canvas.getBoundingClientRect();
+  return [2 * (clientX - box.left) / box.width - 1, 1 - 2 * (clientY - box.top) / box.height];
 }
 
 // A shift by CSS pixels on the picture, the pointer's way.
@@ -121,9 +128,9 @@ export function attachCanvas(target) {
     pointer.y = event.clientY;
     if (pinch) {
       const now = pinchOf();
-      if (pinch.distance > 0 && now.distance > 0)
-        zoomBy(now.distance / pinch.distance);
       shiftBy(now.x - pinch.x, now.y - pinch.y);
+      if (pinch.distance > 0 && now.distance > 0)
+        zoomBy(now.distance / pinch.distance, ...pictureCoordinates(now.x, now.y));
     } else if (pointers.size === 1) {
       if (pointer.shifts)
         shiftBy(dx, dy);
@@ -155,11 +162,12 @@ export function attachCanvas(target) {
   }
   target.addEventListener('lostpointercapture', function (event) { pointers.delete(event.pointerId); });
   target.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  // The wheel zooms the picture, not the page: a step for every 100 pixels.
+  // The wheel zooms the picture, not the page, about the point under the
+  // pointer: a step for every 100 pixels.
   target.addEventListener('wheel', function (event) {
     event.preventDefault();
     const pixels = event.deltaY * (event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? 800 : 1);
-    zoomBy(Math.pow(zoomStep, -pixels / 100));
+    zoomBy(Math.pow(zoomStep, -pixels / 100), ...pictureCoordinates(event.clientX, event.clientY));
   }, {passive: false});
   target.addEventListener('focus', function () {
     focusHint.textContent = 'The keys go to the viewer.';

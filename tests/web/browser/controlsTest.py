@@ -122,7 +122,8 @@ class DesktopControlsTest(harness.ServedPageTest):
         # nothing recorded.
         for typed, recorded in [('u*20', 'u*16'), ('r u*2 r', 'u*2'), ('w*20 u', 'w*11'), ('a a', 'a*2')]:
             with self.subTest(keys=typed):
-                harness.open_page(driver, self.url)
+                # Unturned (the opening view is tilted, which "r" undoes).
+                harness.open_page(driver, self.url + '#view=fit')
                 harness.press(driver, typed)
                 self.assertEqual(harness.view_fields(harness.link(driver)).get('keys', ''), recorded)
         # Named in ASCII, without spaces: repeats after their key, '-' between
@@ -130,7 +131,7 @@ class DesktopControlsTest(harness.ServedPageTest):
         harness.open_page(driver, self.url + '#keys=u*3%20%3CDown%3E*8%20s%20!%20%3CSpace%3E&view=window')
         self.assertEqual(driver.execute_script("return Module.ccall('pageKeySequence', 'string', [], [])"),
                          'u*3 <Down>*8 s ! <Space>')
-        driver.find_element(By.ID, 'save').click()
+        harness.control(driver, 'save').click()
         expected = os.path.join(self.downloads, 'zorvel-peel-u3-Down8-s-_-Space.png')
         WebDriverWait(driver, 30).until(lambda d: os.path.exists(expected))
 

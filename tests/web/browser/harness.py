@@ -156,6 +156,16 @@ def settle(driver):
         "})();")
 
 
+def control(driver, element_id):
+    """A control of the page, found by its id, with the menu (or the folded
+    group) that holds it opened first, as a person would open it."""
+    driver.execute_script(
+        "const e = document.getElementById(arguments[0]);"
+        "for (let d = e.closest('details'); d; d = d.parentElement.closest('details')) d.open = true;",
+        element_id)
+    return driver.find_element(By.ID, element_id)
+
+
 def canvas_size(driver):
     """The canvas's drawing buffer, in device pixels."""
     return tuple(driver.execute_script(

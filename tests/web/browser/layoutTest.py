@@ -9,7 +9,7 @@ picture the focus, and a tap on a button far down the page leaves it where it
 is; over all of it nothing shifts. On desktop screens of 1366x768 and
 1920x1080, the picture, the bar and the panel are all on the first screen,
 with no gutter. Both pass an accessibility audit (axe-core, WCAG 2.1 A and
-AA), in light and in dark.
+AA), in light and in dark, with the menu, the sliders and the geometry open.
 
 Usage: layoutTest.py BUILD_WEB_DIR SHOT_TOOL SCENE_PROGRAM
 """
@@ -55,7 +55,7 @@ return {width: box.width, height: box.height, top: box.top, bottom: box.bottom,
 
 BOXES = """
 const boxes = {};
-for (const id of ['canvas', 'bar', 'state-panel', 'key-table'])
+for (const id of ['canvas', 'timeline', 'bar', 'state-panel', 'key-table'])
   boxes[id] = document.getElementById(id).getBoundingClientRect().toJSON();
 for (const button of document.querySelectorAll('#bar button'))
   boxes[button.textContent] = button.getBoundingClientRect().toJSON();
@@ -125,7 +125,10 @@ class LayoutTest(unittest.TestCase):
             with self.subTest(scheme=scheme):
                 driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
                                        {'features': [{'name': 'prefers-color-scheme', 'value': scheme}]})
-                harness.open_page(driver, self.url)
+                harness.open_page(driver, self.url + '#keys=u*3&peel=3.5')
+                # Every control audited: the menu and the sliders' groups open, the geometry shown.
+                driver.execute_script("document.querySelectorAll('details').forEach(d => { d.open = true; });"
+                                      "document.getElementById('geometry').click();")
                 driver.execute_script(self.axe)
                 self.assertEqual(driver.execute_async_script(AUDIT), [])
         driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
@@ -168,14 +171,14 @@ class LayoutTest(unittest.TestCase):
                                        {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
                 harness.settle(driver)
                 boxes = driver.execute_script(BOXES)
-                for name in ('canvas', 'bar', 'state-panel'):
+                for name in ('canvas', 'timeline', 'bar', 'state-panel'):
                     self.assertGreaterEqual(boxes[name]['top'], 0, name)
                     self.assertLessEqual(boxes[name]['bottom'], height, name)
                 # No gutter: picture, bar and panel side by side across the width.
                 self.assertLess(boxes['bar']['left'] - boxes['canvas']['right'], 20)
                 self.assertLess(boxes['state-panel']['left'] - boxes['bar']['right'], 30)
                 self.assertGreater(boxes['state-panel']['right'], width - 40)
-                self.assertGreater(boxes['canvas']['bottom'], height - 40)
+                self.assertGreater(boxes['timeline']['bottom'], height - 80)
         driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
     def test_desktop(self):
@@ -207,7 +210,7 @@ class LayoutTest(unittest.TestCase):
             self.assertEqual(small, [], 'buttons smaller than 44 x 44 CSS pixels')
 
             boxes = driver.execute_script(BOXES)
-            for name in ('Peel a turn', 'Spin', 'Fit'):
+            for name in ('timeline', 'Peel a turn', 'Lay a turn back', 'Spin', 'Fit', 'Show the geometry'):
                 self.assertLessEqual(boxes[name]['bottom'], g['innerHeight'], f'{name} on the first screen')
 
             self.assert_touch_turns_zooms_and_never_jumps(driver, g)
@@ -261,8 +264,13 @@ class LayoutTest(unittest.TestCase):
             scrolled = driver.execute_script('return scrollY')
             self.assertGreater(scrolled, 300)
             box = button.rect
+            on_screen = driver.execute_script('return arguments[0].getBoundingClientRect().top;', button)
             touch([(int(box['x'] + box['width'] / 2), int(box['y'] - scrolled + box['height'] / 2))])
-            self.assertEqual(driver.execute_script('return scrollY'), scrolled)
+            # The button stays where it was on the screen (the panel's values
+            # wrap, and the browser keeps what is in view in place).
+            self.assertAlmostEqual(
+                driver.execute_script('return arguments[0].getBoundingClientRect().top;', button),
+                on_screen, delta=1)
             self.assertEqual(harness.view_fields(harness.link(driver))['keys'], keys)
         harness.settle(driver)
         shift = driver.execute_script('return window.layoutShift')

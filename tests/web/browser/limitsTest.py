@@ -61,7 +61,7 @@ class LimitsTest(harness.ServedPageTest):
         self.assertEqual(harness.view_fields(harness.link(self.driver))['keys'], 'W*2708')
         # The model of the largest mesh would not fit beside it: refused in
         # words before it is made, and the viewer goes on.
-        self.driver.find_element(By.ID, 'model').click()
+        harness.control(self.driver, 'model').click()
         WebDriverWait(self.driver, 30).until(lambda d: harness.message(d).startswith('The model'))
         self.assertRegex(harness.message(self.driver),
                          r'^The model was not made: the model of a mesh of 8160 bands x 48 slices needs '

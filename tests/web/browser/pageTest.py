@@ -65,7 +65,8 @@ class PageTest(harness.ServedPageTest):
         self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
         self.assertIn('to start the spin.', self.spin_hint())
         self.assertEqual(harness.message(self.driver), '')
-        self.assertEqual(self.link(), self.url)
+        # The opening view, tilted, stated in the link like any view.
+        self.assertEqual(self.link(), self.url + '#angles=40,0&spin=off')
         harness.press(self.driver, 'u')
         self.assertEqual(self.spin_hint(), '')
         # Not over a link that spins already.
@@ -147,7 +148,7 @@ class PageTest(harness.ServedPageTest):
             ('keys=u*8&angles=12,abc', 'not two numbers of degrees'),
             ('keys=u*8&angles=400,0', 'from -360 to 360'),
             ('keys=u*8&angles=1,2&spin=maybe', 'must be on or off'),
-            ('keys=u*8&speed=3', 'none of keys=, angles=, spin=, view=, zoom= and shift='),
+            ('keys=u*8&speed=3', 'none of keys=, angles=, spin=, view=, zoom=, shift= and peel='),
             ('keys=u*8&view=wide', 'view= in the address must be fit or window, not "wide"'),
             ('keys=u*8&zoom=abc', 'The zoom in the address, "abc", is not a number'),
             ('keys=u*8&zoom=0', 'The zoom in the address, "0", is not a number'),
@@ -174,7 +175,7 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(len(self.keys_in(self.link())), 99997)
         harness.press(self.driver, 'q p')
         self.assertIsNone(self.link())
-        note = self.driver.find_element(By.ID, 'link-note').text
+        note = self.driver.find_element(By.ID, 'link-note').get_attribute('textContent')
         self.assertIn('No link to this view', note)
         self.assertIn('take 100,001 characters', note)
         self.assertIn('at most 100,000', note)
@@ -210,7 +211,7 @@ class PageTest(harness.ServedPageTest):
                                     {'behavior': 'allow', 'downloadPath': downloads})
         keys = 'u*3 <Down>*8 s*3 p'
         self.open('keys=' + urllib.parse.quote(keys) + '&view=window')
-        self.driver.find_element(By.ID, 'save').click()
+        harness.control(self.driver, 'save').click()
         expected = os.path.join(downloads, 'zorvel-peel-u3-Down8-s3-p.png')
         WebDriverWait(self.driver, 30).until(lambda d: os.path.exists(expected))
         self.assert_equals_native(expected, keys, ('--view', 'window'))
@@ -230,7 +231,7 @@ class PageTest(harness.ServedPageTest):
     def test_escape_ends_the_viewer_and_a_button_starts_it_again_as_it_was(self):
         self.open('keys=u*3')
         harness.press(self.driver, 'p <Left>*3 s*5')
-        self.driver.find_element(By.ID, 'zoom-in').click()
+        harness.control(self.driver, 'zoom-in').click()
         harness.settle(self.driver)
         before = self.shot('before-escape')
         address = self.link()
@@ -249,14 +250,14 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(self.link(), address)
         # "Start over": the start-up state, with no reload and an empty address.
         self.driver.execute_script('window.notReloaded = true;')
-        self.driver.find_element(By.ID, 'start-over').click()
+        harness.control(self.driver, 'start-over').click()
         WebDriverWait(self.driver, 60).until(
             lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         harness.settle(self.driver)
         self.assertTrue(self.driver.execute_script('return window.notReloaded === true'))
         self.assertEqual(self.driver.current_url, self.url)
-        self.assertEqual(self.link(), self.url)
-        self.assert_equals_native(self.shot('started-over'), '')
+        self.assertEqual(self.link(), self.url + '#angles=40,0&spin=off')
+        self.assert_equals_native(self.shot('started-over'), '', ('--view', 'fit', '--angles', '40,0'))
 
     def test_a_viewer_started_again_at_once_is_not_ended_by_the_one_before(self):
         # Escape and "Start the viewer again" in one go, then "Start over" of
@@ -270,7 +271,7 @@ class PageTest(harness.ServedPageTest):
             "document.getElementById('restart').click();")
         for button in (None, 'start-over'):
             if button:
-                self.driver.find_element(By.ID, button).click()
+                harness.control(self.driver, button).click()
             WebDriverWait(self.driver, 60).until(
                 lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
             for _ in range(5):
@@ -292,7 +293,8 @@ class PageTest(harness.ServedPageTest):
         fit, zoom, x, y = harness.picture(self.driver)
         self.assertFalse(fit)
         self.assertAlmostEqual(zoom, fitted[1] * 1.25 ** 2, delta=0.001)
-        self.assertAlmostEqual(x, fitted[2] * 1.25 ** 2, delta=0.001)
+        # About the point under the pointer: the element's middle, to the pixel.
+        self.assertAlmostEqual(x, fitted[2] * 1.25 ** 2, delta=2 * 1.25 ** 2 / canvas.rect['width'])
         self.assert_equals_native(self.shot('wheel'), 'u*6', harness.zoom_view(self.driver))
         self.assertIn('zoom=', self.link())
         # PageDown four times, PageUp once, from two steps in: one step less than the fit.
@@ -369,7 +371,7 @@ class PageTest(harness.ServedPageTest):
         self.open('keys=u*2')
         harness.press(self.driver, 'u W')
         self.driver.execute_script('window.notReloaded = true;')
-        self.driver.find_element(By.ID, 'link').click()
+        harness.control(self.driver, 'link').click()
         WebDriverWait(self.driver, 10).until(
             lambda d: 'Copied' in d.find_element(By.ID, 'link-note').text)
         # The link is written again a quarter of a second after keys: the note stays.

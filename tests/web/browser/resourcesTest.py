@@ -87,7 +87,7 @@ class ResourcesTest(harness.ServedPageTest):
             # Each way of stopping in turn, each followed by a dense viewer again.
             way = cycle % 3
             if way == 0:
-                driver.find_element(By.ID, 'start-over').click()
+                harness.control(driver, 'start-over').click()
                 wait_ready(driver, '')
                 driver.execute_script('location.hash = arguments[0];', 'keys=' + DENSE)
             elif way == 1:
@@ -127,7 +127,7 @@ class ResourcesTest(harness.ServedPageTest):
         for name, act in [('key', lambda: harness.press(driver, 'u')),
                           ('drag', lambda: ActionChains(driver).click_and_hold(canvas).move_by_offset(30, 10)
                            .release().perform()),
-                          ('zoom', lambda: driver.find_element(By.ID, 'zoom-in').click())]:
+                          ('zoom', lambda: harness.control(driver, 'zoom-in').click())]:
             with self.subTest(change=name):
                 driver.execute_script('Module._pageResetFrameTimes();')
                 act()
