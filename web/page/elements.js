@@ -17,6 +17,7 @@ export const modelButton = document.getElementById('model');
 export const printButton = document.getElementById('print-model');
 export const spinButton = document.getElementById('spin');
 export const fitButton = document.getElementById('fit');
+export const fitNote = document.getElementById('fit-note');
 export const restartRow = document.getElementById('restart-row');
 export const stateList = document.getElementById('state');
 // The key table's buttons and the bar's that press a key.

@@ -18,8 +18,8 @@ import {fitButton, keyButtons, link, message, modelButton, printButton, saveButt
         viewerSection} from './elements.js';
 import {pressButton, takeKeys} from './keys.js';
 import {hasWebGL2, launch, noteRuntimeListeners, watchCanvasSize} from './lifecycle.js';
-import {cannotStart, say, setButtons} from './panel.js';
-import {attachCanvas, fitPicture, zoomBy, zoomStep} from './pointer.js';
+import {cannotStart, onStateShown, say, setButtons} from './panel.js';
+import {attachCanvas, fitPicture, showPicture, zoomBy, zoomStep} from './pointer.js';
 import {state} from './state.js';
 import {attachGeometry} from './geometry.js';
 import {attachSliders} from './sliders.js';
@@ -66,6 +66,7 @@ function main() {
   attachTimeline();
   attachSliders();
   attachGeometry();
+  onStateShown(showPicture);
   attachRecorder();
   takeKeys();
   attachCanvas(state.canvas);

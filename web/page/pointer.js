@@ -8,7 +8,7 @@
 // the point under the pointer for the wheel, the middle between the
 // fingers for a pinch, the centre for the buttons and PageUp/PageDown.
 import {linkChanged} from './address.js';
-import {fitButton, focusHint} from './elements.js';
+import {fitButton, fitNote, focusHint} from './elements.js';
 import {state} from './state.js';
 
 // A drag turns the fruit by this many degrees for every CSS pixel it goes.
@@ -25,8 +25,13 @@ export function currentPicture() {
           shiftX: Module._pagePictureShiftX(), shiftY: Module._pagePictureShiftY()};
 }
 
+// The Fit button's state, and, while fitted to a model that no zoom shows
+// whole at every angle, a note saying so instead of claiming the fit holds.
 export function showPicture() {
   fitButton.setAttribute('aria-pressed', currentPicture().fit ? 'true' : 'false');
+  const impossible = state.running && Module._pageFitImpossible() !== 0;
+  if (fitNote.hidden === impossible)
+    fitNote.hidden = !impossible;
 }
 
 export function setPicture(fit, zoom, shiftX, shiftY) {

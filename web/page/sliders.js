@@ -107,8 +107,13 @@ function moveTo(slider, target) {
   showSlider(slider);
 }
 
-function showSlider(slider) {
-  const value = slider.read(settings());
+// Writes only what changed, so that a peel played frame by frame costs the
+// sliders nothing.
+function showSlider(slider, s = settings()) {
+  const value = slider.read(s);
+  if (slider.shown === value && slider.input.value === String(value))
+    return;
+  slider.shown = value;
   slider.input.value = String(value);
   const words = slider.words(value);
   slider.input.setAttribute('aria-valuetext', words);
@@ -118,8 +123,9 @@ function showSlider(slider) {
 function showSliders() {
   if (!state.running)
     return;
+  const s = settings();
   for (const slider of sliders)
-    showSlider(slider);
+    showSlider(slider, s);
 }
 
 export function attachSliders() {

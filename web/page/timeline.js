@@ -39,19 +39,24 @@ export function showPeel() {
   if (!state.running)
     return;
   const columns = Module._pagePeelColumns(), most = Module._pageMostPeel(), peel = Module._pagePeel();
+  const words = peelWords(peel, most, columns);
+  if (peelValue.textContent === words && peelSlider.value === String(peel))
+    return;
   peelSlider.step = String(1 / columns);
   peelSlider.max = String(most);
   peelSlider.value = String(peel);
-  const words = peelWords(peel, most, columns);
   peelSlider.setAttribute('aria-valuetext', words + ' peeled');
   peelValue.textContent = words;
 }
 
 // Moves the peel to turns (rounded to a column); true when done, else the
-// reason is said and the scrubber goes back to where the peel is.
+// reason is said and the scrubber goes back to where the peel is. The panel
+// is written again only when the whole turns change (playing: the timeline's
+// own value follows every column).
 export function setPeel(turns) {
   if (!state.running)
     return false;
+  const wholeBefore = Math.floor(Module._pagePeel());
   const done = Module._pageSetPeel(turns) === 0;
   if (!done) {
     say(Module.ccall('pagePeelRefusal', 'string', [], []) + '.');
@@ -60,7 +65,10 @@ export function setPeel(turns) {
     message.hidden = true;
     peelRefused = false;
   }
-  showState();
+  if (!done || Math.floor(Module._pagePeel()) !== wholeBefore)
+    showState();
+  else
+    showPeel();
   linkChanged();
   return done;
 }

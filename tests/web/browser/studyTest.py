@@ -2,7 +2,8 @@
 """The page's controls for studying the peel: the opening view, tilted and
 stated in its link, whose first "Peel a turn" changes a stated share of the
 picture; the wheel and a pinch zoom about the point under the pointer or
-between the fingers, the buttons about the centre; the sliders reach the
+between the fingers, the buttons about the centre; a fit that no zoom can
+hold at every angle is said in words; the sliders reach the
 values the keys reach, recorded as those keys, and say in words why they go
 no further; "Show the geometry" draws over the picture and lists figures
 that equal the closed forms of a sphere and of an ellipsoid stretched along
@@ -65,6 +66,7 @@ class StudyTest(unittest.TestCase):
             self.driver = driver
             self.check_opening_view()
             self.check_wheel_and_buttons_zoom()
+            self.check_a_fit_that_cannot_hold_is_said()
             self.check_sliders()
             self.check_geometry()
             self.check_nothing_moves_while_playing()
@@ -115,6 +117,22 @@ class StudyTest(unittest.TestCase):
         harness.press(d, Keys.PAGE_DOWN)
         for got, want in zip(pre_picture(d, 0, 0), centre):
             self.assertAlmostEqual(got, want, places=5)
+
+    def check_a_fit_that_cannot_hold_is_said(self):
+        d = self.driver
+        # The 16th turn's cone tip stands 11.5 from the point the model turns on, the eye 9 away.
+        for fragment, said in [('keys=u*15', False), ('keys=u*16', True), ('keys=u*16&view=window', False)]:
+            with self.subTest(address=fragment):
+                harness.open_page(d, self.url + '#' + fragment)
+                note = d.find_element(By.ID, 'fit-note')
+                self.assertEqual(note.is_displayed(), said)
+                if said:
+                    self.assertIn('No fit holds this model at every angle', note.text)
+        # Keys and zooms say it again as it comes and goes.
+        harness.open_page(d, self.url + '#keys=u*16')
+        for keys, said in [('d', False), ('u', True), (Keys.PAGE_UP, False), (Keys.HOME, True)]:
+            harness.press(d, keys)
+            self.assertEqual(d.find_element(By.ID, 'fit-note').is_displayed(), said, repr(keys))
 
     def check_sliders(self):
         d = self.driver
