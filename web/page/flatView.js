@@ -115,11 +115,12 @@ function drawRind(context, rind, width, height, line) {
   tracePath(context, place, outline, true);
   context.fillStyle = outerRind;
   context.fill();
-  context.strokeStyle = cutEdge;
+  // A narrow strip at this scale: its edges in the rind's colour too, so that it shows.
+  context.strokeStyle = outerRind;
   context.lineWidth = line;
   context.stroke();
   return 'The whole rind laid flat along its spiral: ' + decimal(rind.length) + ' long, an area of ' +
-      decimal(rind.area) + ' (the viewer\u2019s units).';
+      decimal(Math.abs(rind.area)) + ' (the viewer\u2019s units).';
 }
 
 function draw() {
