@@ -127,7 +127,10 @@ function draw() {
   const box = canvas.getBoundingClientRect();
   const ratio = window.devicePixelRatio || 1;
   const width = Math.max(1, Math.round(box.width * ratio)), height = Math.max(1, Math.round(box.height * ratio));
-  const key = [Module.ccall('pageKeySequence', 'string', [], []), Module._pagePeel(), what.value,
+  // The rind is laid flat whole, peeled or not: the peel position is not its
+  // to follow (playing, the ribbon is asked again at every column, the rind not).
+  const rind = what.value === 'rind';
+  const key = [Module.ccall('pageKeySequence', 'string', [], []), rind ? '' : Module._pagePeel(), what.value,
                width, height].join('|');
   if (key === drawnFor)
     return;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The page's "Lay it flat", on the one-file page opened from the disk (no
 server, so offline): the flat view appears beside the picture (over it on
-the phone), says there is no ribbon with nothing peeled, follows the keys
-and the choice of the rind; the template it downloads is the export tool's:
+the phone), says there is no ribbon with nothing peeled, follows the keys,
+the peel position and the choice of the rind; the template it downloads is the export tool's:
 the SVG's cutting lines and outlines point for point within a hundredth of a
 millimetre and its viewBox in millimetres the same, the PDF's sheet size and
 sheet count as pdfinfo reads them the same on A4 and Letter; and the phone's
@@ -159,6 +159,12 @@ class FlatViewTest(unittest.TestCase):
                              (picture_before['width'], picture_before['height']))
             self.assertAlmostEqual(flat['y'], picture['y'], delta=1)
             self.assertAlmostEqual(flat['width'], picture['width'], delta=1)
+            # The peel position between whole turns moves the cut ring, and the cone with it.
+            words = self.note(driver)
+            driver.execute_script(
+                "const s = document.getElementById('peel-position'); s.value = '3.5';"
+                "s.dispatchEvent(new Event('input', {bubbles: true}));")
+            WebDriverWait(driver, 20).until(lambda d: self.note(d) != words)
             harness.control(driver, 'template-pdf')
             driver.execute_script(axe)
             self.assertEqual(driver.execute_async_script(AUDIT), [])
