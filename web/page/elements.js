@@ -23,7 +23,8 @@ export const stateList = document.getElementById('state');
 // The key table's buttons and the bar's that press a key.
 export const keyButtons = Array.from(document.querySelectorAll('#key-table button, #bar button[data-key]'));
 export const viewButtons = ['fit', 'zoom-in', 'zoom-out', 'fullscreen', 'start-over', 'geometry', 'play',
-                            'peel-position', 'play-speed', 'play-repeat', 'record-film', 'film-length']
+                            'peel-position', 'play-speed', 'play-repeat', 'record-film', 'film-length',
+                            'lay-flat', 'template-pdf', 'template-svg', 'template-paper', 'flat-what']
     .map(id => document.getElementById(id));
 // The one-file page carries the module inside it; the five-file page loads
 // zorvel-peel.js (and its .wasm) from the server.

@@ -4,10 +4,10 @@
 // the keyboard, the key table and the control bar, turns the fruit as the
 // pointer drags it, zooms and fits the picture, plays the peel on a
 // timeline, sets the settings with sliders, draws the peel's geometry over
-// the picture, replays the view in the
+// the picture, lays the peel flat beside it, replays the view in the
 // address, copies the address of the view shown, saves its picture (PNG),
-// its models (glTF, and 3MF for printing) and a film of it (WebM) as
-// files, and starts the viewer
+// its models (glTF, and 3MF for printing), a film of it (WebM) and its
+// paper template (SVG, PDF) as files, and starts the viewer
 // afresh, as it was or as at start-up, without reloading the page.
 //
 // Each part lives in a file of its own in this folder; the page's build
@@ -25,6 +25,7 @@ import {attachGeometry} from './geometry.js';
 import {attachSliders} from './sliders.js';
 import {attachTimeline} from './timeline.js';
 import {attachRecorder} from './recorder.js';
+import {attachFlatView} from './flatView.js';
 
 function toggleFullscreen() {
   if (document.fullscreenElement)
@@ -68,6 +69,7 @@ function main() {
   attachGeometry();
   onStateShown(showPicture);
   attachRecorder();
+  attachFlatView();
   takeKeys();
   attachCanvas(state.canvas);
 
