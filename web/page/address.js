@@ -8,8 +8,11 @@
 // about its centre and then shifted by X,Y, in halves of the picture's width
 // and height, up positive (zoom=Z&shift=X,Y; either may be left out: no
 // zoom, no shift). Anything else is refused in words, and then nothing of
-// the address is replayed.
+// the address is replayed. embed=1 shows the picture alone (embed.js); it
+// is the page's way of showing the view, not part of it, and a link taken
+// from a frame keeps it.
 import {link, linkNote} from './elements.js';
+import {embedded} from './embed.js';
 import {currentPicture, zoomBounds} from './pointer.js';
 import {state} from './state.js';
 
@@ -51,6 +54,10 @@ export function readAddress(fragment) {
     const name = part.slice(0, equals);
     const where = at === 1 ? 'The address begins with ' + quoted(part)
                            : "'&' at position " + (at - 1) + ' of the address is followed by ' + quoted(part);
+    if (part === 'embed=1' && !seen.has('embed')) {
+      seen.add('embed');
+      continue;
+    }
     if (equals < 0 || !addressParts.includes(name))
       return {error: where + ', which is none of keys=, angles=, spin=, view=, zoom= and shift=; ' +
                      'nothing was replayed.'};
@@ -120,8 +127,10 @@ export function viewFragment() {
   return at < 0 ? '' : address.slice(at + 1);
 }
 
-function viewAddress() {
-  const parts = [];
+// The address of the view shown: in the page's own mode, or with
+// embed=true the one for a frame, with embed=false the whole page's.
+export function viewAddress(embed = embedded) {
+  const parts = embed ? ['embed=1'] : [];
   const keys = Module.ccall('pageKeySequence', 'string', [], []);
   if (keys !== '')
     parts.push('keys=' + encodeURIComponent(keys));

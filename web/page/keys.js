@@ -10,7 +10,7 @@ import {state} from './state.js';
 const arrows = {ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103};
 
 // Sends one key to the viewer: a character code, or an arrow's GLUT code.
-function sendKey(code, special) {
+export function sendKey(code, special) {
   if (!state.running)
     return;
   if (state.promptShown) {

@@ -18,6 +18,11 @@ import {hasWebGL2, launch, noteRuntimeListeners, watchCanvasSize} from './lifecy
 import {cannotStart, say, setButtons} from './panel.js';
 import {attachCanvas, fitPicture, zoomBy, zoomStep} from './pointer.js';
 import {state} from './state.js';
+// What only adds to the page: the frame's interface for its host, the
+// share dialog, the worker for offline use.
+import './hostMessages.js';
+import './share.js';
+import './install.js';
 
 function toggleFullscreen() {
   if (document.fullscreenElement)

@@ -7,6 +7,7 @@
 // fitted. Zooming about the centre scales the shift with the picture.
 import {linkChanged} from './address.js';
 import {fitButton, focusHint} from './elements.js';
+import {wheelZooms} from './embed.js';
 import {state} from './state.js';
 
 // A drag turns the fruit by this many degrees for every CSS pixel it goes.
@@ -155,8 +156,11 @@ export function attachCanvas(target) {
   }
   target.addEventListener('lostpointercapture', function (event) { pointers.delete(event.pointerId); });
   target.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  // The wheel zooms the picture, not the page: a step for every 100 pixels.
+  // The wheel zooms the picture, not the page: a step for every 100 pixels
+  // (in a frame of another page only with the zoom modifier, embed.js).
   target.addEventListener('wheel', function (event) {
+    if (!wheelZooms(event))
+      return;
     event.preventDefault();
     const pixels = event.deltaY * (event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? 800 : 1);
     zoomBy(Math.pow(zoomStep, -pixels / 100));
