@@ -8,13 +8,12 @@
 // about its centre and then shifted by X,Y, in halves of the picture's width
 // and height, up positive (zoom=Z&shift=X,Y; either may be left out: no
 // zoom, no shift). Anything else is refused in words, and then nothing of
-// the address is replayed. embed=1 shows the picture alone (embed.js); it
-// is the page's way of showing the view, not part of it, and a link taken
-// from a frame keeps it.
+// the address is replayed.
 import {link, linkNote} from './elements.js';
-import {embedded} from './embed.js';
 import {currentPicture, zoomBounds} from './pointer.js';
 import {state} from './state.js';
+
+import {embedded} from './embed.js';
 
 const linkNoteText = linkNote.textContent;
 const numberPattern = /^[-+]?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?$/i;
@@ -54,6 +53,8 @@ export function readAddress(fragment) {
     const name = part.slice(0, equals);
     const where = at === 1 ? 'The address begins with ' + quoted(part)
                            : "'&' at position " + (at - 1) + ' of the address is followed by ' + quoted(part);
+    // embed=1 shows the picture alone (embed.js): the page's way of
+    // showing the view, not part of it; a link taken in a frame keeps it.
     if (part === 'embed=1' && !seen.has('embed')) {
       seen.add('embed');
       continue;

@@ -17,21 +17,27 @@
 // where state is the panel's figures, label -> text as the panel shows them,
 // and ready whether the viewer is up and takes keys.
 import {stateList} from './elements.js';
-import {sendKey} from './keys.js';
 import {state} from './state.js';
 
-const namedKeys = {'<Up>': [101, true], '<Down>': [103, true], '<Left>': [100, true], '<Right>': [102, true],
-                   '<Space>': [32, false]};
+const namedKeys = {'<Up>': 'ArrowUp', '<Down>': 'ArrowDown', '<Left>': 'ArrowLeft', '<Right>': 'ArrowRight',
+                   '<Space>': ' '};
 
-// The key a message names, as [code, special], or null.
-export function messageKey(text) {
+// The key a message names, as a keyboard event names it, or null.
+function messageKey(text) {
   if (typeof text !== 'string')
     return null;
   if (Object.prototype.hasOwnProperty.call(namedKeys, text))
     return namedKeys[text];
   if (text.length === 1 && text > ' ' && text <= '~' && text !== '*' && text !== '<')
-    return [text.charCodeAt(0), false];
+    return text;
   return null;
+}
+
+// A key pressed by the host goes the way a key typed on the picture goes
+// (keys.js reads it), without taking the focus from the host page.
+function press(key) {
+  if (state.running)
+    state.canvas.dispatchEvent(new KeyboardEvent('keydown', {key: key, bubbles: true, cancelable: true}));
 }
 
 const shapes = {'press': ['zorvelPeel', 'type', 'key'], 'state?': ['zorvelPeel', 'type']};
@@ -82,7 +88,7 @@ if (window.parent !== window) {
     if (event.data.type === 'press') {
       const key = messageKey(event.data.key);
       if (key)
-        sendKey(key[0], key[1]);
+        press(key);
       return;
     }
     answer(window.parent, event.origin, stateMessage('state'));

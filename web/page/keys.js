@@ -10,9 +10,10 @@ import {state} from './state.js';
 const arrows = {ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103};
 
 // Sends one key to the viewer: a character code, or an arrow's GLUT code.
+// Returns the refusal in words, '' when pressed, null when nothing was sent.
 export function sendKey(code, special) {
   if (!state.running)
-    return;
+    return null;
   if (state.promptShown) {
     state.promptShown = false;
     output.textContent = '';
@@ -29,14 +30,14 @@ export function sendKey(code, special) {
     // told the page. Anything else is a crash.
     if (!isExit(e))
       crashed(e);
-    return;
+    return null;
   }
   if (code === 27 && !special)
-    return;  // Escape ended the viewer (as it does, with its exit status)
+    return null;  // Escape ended the viewer (as it does, with its exit status)
   if (refusal !== '') {
     say('That key was refused: ' + refusal + '. The view stays as it was.');
     state.keyRefused = true;
-    return;
+    return refusal;
   }
   if (state.keyRefused) {
     message.hidden = true;
@@ -44,6 +45,7 @@ export function sendKey(code, special) {
   }
   showState();
   linkChanged();
+  return '';
 }
 
 export function pressButton(button) {

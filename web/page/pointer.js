@@ -7,8 +7,9 @@
 // fitted. Zooming about the centre scales the shift with the picture.
 import {linkChanged} from './address.js';
 import {fitButton, focusHint} from './elements.js';
-import {wheelZooms} from './embed.js';
 import {state} from './state.js';
+
+import {wheelZooms} from './embed.js';
 
 // A drag turns the fruit by this many degrees for every CSS pixel it goes.
 const dragDegrees = 0.5;
@@ -156,9 +157,9 @@ export function attachCanvas(target) {
   }
   target.addEventListener('lostpointercapture', function (event) { pointers.delete(event.pointerId); });
   target.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  // The wheel zooms the picture, not the page: a step for every 100 pixels
-  // (in a frame of another page only with the zoom modifier, embed.js).
+  // The wheel zooms the picture, not the page: a step for every 100 pixels.
   target.addEventListener('wheel', function (event) {
+    // In a frame of another page only with the zoom modifier (embed.js).
     if (!wheelZooms(event))
       return;
     event.preventDefault();

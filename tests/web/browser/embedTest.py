@@ -236,6 +236,10 @@ class EmbedTest(unittest.TestCase):
         WebDriverWait(d, 10).until(lambda d: d.execute_script(
             "return window.heard.some(m => m.type === 'change' && m.state['Turns peeled'] === '4 of at most 16');"))
         self.assertEqual(self.in_frame("return Module.ccall('pageKeySequence', 'string', [], []);"), 'u*4')
+        # A key by its name.
+        d.execute_script(post, {'zorvelPeel': 1, 'type': 'press', 'key': '<Left>'})
+        d.execute_script(settle)
+        self.assertEqual(self.in_frame("return Module.ccall('pageKeySequence', 'string', [], []);"), 'u*4 <Left>')
 
     # --- the whole page: share, offline, install, audit ---
 
