@@ -39,5 +39,5 @@ SERVED = {
     ICONS[0]: 'image/png',
     ICONS[1]: 'image/png',
     SERVICE_WORKER: 'text/javascript; charset=utf-8',
-    OEMBED: 'application/json+oembed',
+    OEMBED: 'application/json; charset=utf-8',
 }
