@@ -49,7 +49,7 @@ def main():
 
     frame = (f'<iframe src="{address}{pageFiles.PAGE}#embed=1" width="{FRAME[0]}" height="{FRAME[1]}" '
              'title="Zorvel Peel: the peeled fruit, turned and zoomed with the pointer" '
-             'allow="fullscreen" style="border: 0; max-width: 100%"></iframe>')
+             'allow="fullscreen; clipboard-write" style="border: 0; max-width: 100%"></iframe>')
     oembed = {'version': '1.0', 'type': 'rich', 'title': 'Zorvel Peel', 'provider_name': 'Zorvel Peel',
               'provider_url': address, 'html': frame, 'width': FRAME[0], 'height': FRAME[1],
               'thumbnail_url': address + pageFiles.ICONS[1], 'thumbnail_width': 512, 'thumbnail_height': 512}

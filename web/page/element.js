@@ -74,7 +74,7 @@
       style.textContent = ':host { display: block; width: 640px; max-width: 100%; height: 480px; }' +
                           'iframe { display: block; width: 100%; height: 100%; border: 0; }';
       const frame = document.createElement('iframe');
-      frame.setAttribute('allow', 'fullscreen');
+      frame.setAttribute('allow', 'fullscreen; clipboard-write');
       frame.addEventListener('load', () => post(this, {type: 'state?'}));
       root.append(style, frame);
       this._listener = (event) => heard(this, event);

@@ -19,7 +19,7 @@ function escapeAttribute(text) {
 export function frameSnippet(address) {
   return '<iframe src="' + escapeAttribute(address) + '" width="' + frameSize[0] + '" height="' +
          frameSize[1] + '" title="Zorvel Peel: the peeled fruit, turned and zoomed with the pointer" ' +
-         'allow="fullscreen" style="border: 0; max-width: 100%"></iframe>';
+         'allow="fullscreen; clipboard-write" style="border: 0; max-width: 100%"></iframe>';
 }
 
 function drawCode(canvas, text) {
