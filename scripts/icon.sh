@@ -4,7 +4,9 @@
 #   - web/page/icon.png, the browser page's, 64 x 64 on the viewer's black;
 #     the build puts it inside the page;
 #   - packaging/icons/hicolor/NxN/apps/zorvel-peel.png, the menu entry's, at
-#     the usual sizes of the desktop's icon theme, on a transparent ground.
+#     the usual sizes of the desktop's icon theme, on a transparent ground;
+#   - web/page/icon-192.png and icon-512.png, the installed page's (its
+#     manifest names them), on the same transparent ground.
 #
 # Usage: scripts/icon.sh [path/to/zorvel-peel-shot]
 set -euo pipefail
@@ -40,3 +42,7 @@ for size in 16 22 24 32 48 64 128 256; do
     /usr/bin/convert "$work/square.png" -resize "${size}x${size}" "${png_options[@]}" "$folder/zorvel-peel.png"
 done
 echo "wrote packaging/icons/hicolor/*/apps/zorvel-peel.png"
+for size in 192 512; do
+    /usr/bin/convert "$work/square.png" -resize "${size}x${size}" "${png_options[@]}" "$root/web/page/icon-$size.png"
+done
+echo "wrote web/page/icon-192.png and web/page/icon-512.png"

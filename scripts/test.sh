@@ -47,7 +47,7 @@ step_dir=""
 # PrusaSlicer, lintian) come down in the background while the release build
 # compiles and its tests run; those steps wait for them (the lock) before
 # their own install, by then nothing.
-browser_packages=(chromium chromium-driver python3-selenium imagemagick emscripten)
+browser_packages=(chromium chromium-driver python3-selenium imagemagick emscripten zbar-tools)
 printer_packages=(admesh prusa-slicer)
 package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 flock "$results/prefetch.lock" scripts/install-deps.sh \

@@ -69,6 +69,12 @@ def main():
                  f'not {pageFiles.MODULE} as web/pageFiles.py names it')
 
     module = read(sys.argv[4])
+    # The one-file page is the page as it was: no app to install, no other
+    # files named beside it (appFiles.py writes them for the served page).
+    for link in ('<link rel="manifest" href="manifest.json">\n',
+                 '<link rel="apple-touch-icon" href="icon-192.png">\n',
+                 '<link rel="alternate" type="application/json+oembed" href="oembed.json" title="Zorvel Peel">\n'):
+        html = replace_once(html, link, '', 'a served file named in the head')
     one_file = replace_once(html, '<link rel="stylesheet" href="page.css">',
                             '<style>\n' + inline_safe(style, 'page.css', '</style') + '</style>',
                             'the style sheet')

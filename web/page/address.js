@@ -16,6 +16,8 @@ import {link, linkNote} from './elements.js';
 import {currentPicture, zoomBounds} from './pointer.js';
 import {state} from './state.js';
 
+import {embedded} from './embed.js';
+
 const linkNoteText = linkNote.textContent;
 const numberPattern = /^[-+]?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?$/i;
 
@@ -60,6 +62,12 @@ export function readAddress(fragment) {
     const name = part.slice(0, equals);
     const where = at === 1 ? 'The address begins with ' + quoted(part)
                            : "'&' at position " + (at - 1) + ' of the address is followed by ' + quoted(part);
+    // embed=1 shows the picture alone (embed.js): the page's way of
+    // showing the view, not part of it; a link taken in a frame keeps it.
+    if (part === 'embed=1' && !seen.has('embed')) {
+      seen.add('embed');
+      continue;
+    }
     if (equals < 0 || !addressParts.includes(name))
       return {error: where + ', which is none of keys=, angles=, spin=, view=, zoom=, shift= and peel=; ' +
                      'nothing was replayed.'};
@@ -130,8 +138,10 @@ export function viewFragment() {
   return at < 0 ? '' : address.slice(at + 1);
 }
 
-function viewAddress() {
-  const parts = [];
+// The address of the view shown: in the page's own mode, or with
+// embed=true the one for a frame, with embed=false the whole page's.
+export function viewAddress(embed = embedded) {
+  const parts = embed ? ['embed=1'] : [];
   const keys = Module.ccall('pageKeySequence', 'string', [], []);
   if (keys !== '')
     parts.push('keys=' + encodeURIComponent(keys));

@@ -215,8 +215,10 @@ function hideLoadingAtFirstFrame() {
 }
 
 // The WebAssembly file, fetched with its progress shown (the five-file
-// page; the one-file page has it inside already).
-function fetchModule(imports, success) {
+// page; the one-file page has it inside already). A module replaced while
+// its file was on the way (a new address, a new start) is let go of: its
+// instance is never made, and its failure is not the page's.
+function fetchModule(imports, success, current) {
   fetch('zorvel-peel.wasm').then(function (response) {
     if (!response.ok)
       throw new Error('zorvel-peel.wasm: HTTP status ' + response.status);
@@ -242,12 +244,17 @@ function fetchModule(imports, success) {
       });
     })();
   }).then(function (buffer) {
+    if (!current())
+      return null;
     loadingText.textContent = 'Starting the viewer…';
     loadingBar.removeAttribute('value');
     return WebAssembly.instantiate(buffer, imports);
   }).then(function (result) {
-    success(result.instance, result.module);
+    if (result && current())
+      success(result.instance, result.module);
   }).catch(function (error) {
+    if (!current())
+      return;
     loading.hidden = true;
     cannotStart('The viewer could not be loaded (' + error.message + '). Reload the page to try again.');
   });
@@ -292,7 +299,13 @@ export function launch(fragment) {
   loadingText.textContent = 'Loading the viewer…';
   loadingBar.removeAttribute('value');
   loading.hidden = false;
-  setTimeout(loadModule, 0);
+  // Two starts in one task (two address changes at once) load one module,
+  // the last one's.
+  const launched = state.launches;
+  setTimeout(function () {
+    if (state.launches === launched)
+      loadModule();
+  }, 0);
 }
 
 // The runtime's script defines one function, createZorvelPeel, and runs
@@ -377,7 +390,7 @@ function loadModule() {
     }),
   };
   if (!viewerCode)
-    module.instantiateWasm = fetchModule;
+    module.instantiateWasm = (imports, success) => fetchModule(imports, success, current);
   viewer.module = module;
   viewerNow = viewer;
   window.Module = module;

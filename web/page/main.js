@@ -12,6 +12,11 @@
 //
 // Each part lives in a file of its own in this folder; the page's build
 // joins them, from this one, into the one script the page loads (page.js).
+// The first three only add to the page: the frame's interface for its
+// host, the share dialog, the worker for offline use.
+import './hostMessages.js';
+import './share.js';
+import './install.js';
 import {copyLink, refreshLink} from './address.js';
 import {downloadModel, savePicture} from './downloads.js';
 import {fitButton, keyButtons, link, message, modelButton, printButton, saveButton, viewerCode,

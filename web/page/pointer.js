@@ -11,6 +11,8 @@ import {linkChanged} from './address.js';
 import {fitButton, fitNote, focusHint} from './elements.js';
 import {state} from './state.js';
 
+import {wheelZooms} from './embed.js';
+
 // A drag turns the fruit by this many degrees for every CSS pixel it goes.
 const dragDegrees = 0.5;
 // One step of zoom (the buttons, PageUp and PageDown, 100 pixels of wheel).
@@ -170,6 +172,9 @@ export function attachCanvas(target) {
   // The wheel zooms the picture, not the page, about the point under the
   // pointer: a step for every 100 pixels.
   target.addEventListener('wheel', function (event) {
+    // In a frame of another page only with the zoom modifier (embed.js).
+    if (!wheelZooms(event))
+      return;
     event.preventDefault();
     const pixels = event.deltaY * (event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? 800 : 1);
     zoomBy(Math.pow(zoomStep, -pixels / 100), ...pictureCoordinates(event.clientX, event.clientY));
