@@ -246,7 +246,7 @@ class EmbedTest(unittest.TestCase):
     def test_share_shows_a_qr_code_of_the_link_and_a_frame_snippet(self):
         d = self.driver
         harness.open_page(d, self.page + '#keys=u*5&angles=20,-30')
-        d.find_element(By.ID, 'share-button').click()
+        harness.control(d, 'share-button').click()
         link = d.find_element(By.ID, 'share-link').get_attribute('value')
         self.assertEqual(link, harness.link(d))
         code = d.execute_script("return document.getElementById('share-code').toDataURL('image/png');")
@@ -359,7 +359,7 @@ class EmbedTest(unittest.TestCase):
                                       {'features': [{'name': 'prefers-color-scheme', 'value': scheme}]})
                     d.execute_script(axe)
                     self.assertEqual(d.execute_async_script(AUDIT), [])
-                    d.find_element(By.ID, 'share-button').click()
+                    harness.control(d, 'share-button').click()
                     self.assertEqual(d.execute_async_script(AUDIT), [])
                     d.execute_script("document.getElementById('share').close();")
         finally:
