@@ -65,6 +65,9 @@ constexpr float minSemiAxisOverThickness = 1.25f;
 // The least distance between the fruit body and any facet of the rind, as a
 // share of the model's height: 0.02 mm at 80 mm.
 constexpr double printBodyClearance = 1.0 / 4096;
+// The least gap between the peeled ribbon and the rind at the seam, as a
+// share of the model's height: 0.01 mm at 80 mm.
+constexpr double printSeamGap = 1.0 / 8192;
 
 struct SolidPart {
     const char* name;
