@@ -39,7 +39,10 @@
 // ring, would stand face to face with the rind's first step in the meridian
 // plane where the spiral starts; it is cut back along the ribbon's edges to
 // printSeamGap short of that plane (a quarter of the last slice where that
-// is less), outside and inside. The fruit body, the viewer's on
+// is less), outside and inside. (On a ribbon of one or two turns the rind's
+// first point lies close to the apex, which stays where it is: there the
+// parts come closer than the gap, but never through each other.) The
+// fruit body, the viewer's on
 // the inner ellipsoid without its segment lines (dark normals in the viewer,
 // nothing of the shape), is drawn in toward its centre until it lies inside
 // the rind's inner facets with printBodyClearance between them: the rind's
