@@ -15,30 +15,36 @@ namespace {
 
 // Points of the ribbon's edges and of the rind's first and last curves join
 // the apex or the pole they are closer to than this share of the model's
-// height; the ribbon stands this share of its width off the rind
-// (printSolid.h says why).
+// height.
 constexpr double apexClearance = 1.0 / 4096;
-constexpr double ribbonStandOff = 1.0 / 1024;
 
-using Edge = std::array<std::uint32_t, 2>;
+// An edge of a sheet's border, directed as the faces run along it. Its wall
+// is the quad from the edge to its image on the inside, split along the
+// diagonal from the edge's end to the inside of its start, or with
+// `otherDiagonal` from its start to the inside of its end.
+struct BorderEdge {
+    std::uint32_t from, to;
+    bool otherDiagonal;
+};
 
 // One part as it is built, in the viewer's units: its points, the faces of
-// its outside, and the border of that outside, each edge directed as the
-// faces run along it.
+// its outside, the border of that outside, and points whose image on the
+// inside is placed apart rather than where the scaling puts it.
 struct Sheet {
     std::vector<Vec3> points;
     std::vector<Triangle> faces;
-    std::vector<Edge> border;
+    std::vector<BorderEdge> border;
+    std::vector<std::pair<std::uint32_t, Vec3>> insidePlaces;
 
     std::uint32_t add(const Vec3& p)
     {
         points.push_back(p);
         return std::uint32_t(points.size() - 1);
     }
-    void addBorder(std::uint32_t from, std::uint32_t to)
+    void addBorder(std::uint32_t from, std::uint32_t to, bool otherDiagonal = false)
     {
         if (from != to)
-            border.push_back({from, to});
+            border.push_back({from, to, otherDiagonal});
     }
 };
 
@@ -79,8 +85,11 @@ double distanceOf(const Vec3& a, const Vec3& b)
 // Turns 0..k-1 on the cone as one strip along the spiral: position s = t*d + j
 // is column j of turn t, so that column d of a turn is column 0 of the next.
 // Its lower edge runs along the curves on the cone (odd rows), its upper edge
-// along the placed upper edges (even rows); both start at the apex.
-Sheet ribbonSheet(std::int32_t turns, std::int32_t d, double apexClear)
+// along the placed upper edges (even rows); both start at the apex. At the
+// seam it keeps `gap` clear of the rind (printSolid.h says how); `inward`
+// is the scaling thicken takes its inside by.
+Sheet ribbonSheet(std::int32_t turns, std::int32_t d, double apexClear, double gap,
+         const std::array<double, 3>& inward)
 {
     const std::int32_t n = turns * d;
     const auto cone = [&](std::int32_t s) -> const Vec3& {
@@ -105,26 +114,66 @@ Sheet ribbonSheet(std::int32_t turns, std::int32_t d, double apexClear)
         if (leftApex)
             upper[s] = sheet.add(edge(s));
     }
-    // Apart from the rind: the last turn's lower edge, which comes down onto
-    // the fruit at the cut ring (and meets the rind's edge there to single
-    // precision over the last columns of a dense mesh), stands off it toward
-    // the turn's upper edge; and the end, the step from the upper edge down
-    // to the cut ring where the rind begins, is that share shorter at both
-    // ends, inside the rind's own.
-    for (std::int32_t s = n - d + 1; s <= n; ++s)
-        if (lower[s] != apexIndex) {
-            Vec3& p = sheet.points[lower[s]];
-            p = toward(p, sheet.points[upper[s]], ribbonStandOff);
+    // Clear of the rind. The last turn's lower edge lies over the rind's
+    // edge, the same curve on the fruit, and comes down onto it at the cut
+    // ring: it stands `gap` off it toward the turn's upper edge. Its wall is
+    // split along the diagonal the rind's edge wall under it takes, so that
+    // the ribbon's wall is the rind's lifted facet by facet; with the other
+    // diagonal the two would be the two sides of a twisted quad and pass
+    // through each other.
+    const auto standOff = [&](const Vec3& p, const Vec3& to, double distance) {
+        return toward(p, to, std::min(distance / distanceOf(p, to), 0.25));
+    };
+    for (std::int32_t s = n - d + 1; s < n; ++s)
+        if (lower[s] != apexIndex)
+            sheet.points[lower[s]] = standOff(sheet.points[lower[s]], sheet.points[upper[s]], gap);
+    // The end, the step from the upper edge down to the cut ring, would stand
+    // face to face with the rind's first step, which lies in the meridian
+    // plane x = 0 where the spiral starts (its points and their images on
+    // the inside alike). The end is cut back instead to the plane `gap` west
+    // of it, on the ribbon's side: its upper point where the upper edge
+    // crosses that plane, its lower one where the last stretch of the lower
+    // edge does, then stood off toward the upper one; each on the outside and
+    // on the inside, where the same cut is taken along the edges' images.
+    // (On a first turn near the apex the upper edge can be the apex alone:
+    // then only the lower point moves, and stands off toward the apex.)
+    if (lower[n] != apexIndex) {
+        const auto inside = [&](const Vec3& p) {
+            return Vec3{float(p.x * inward[0]), float(p.y * inward[1]), float(p.z * inward[2])};
+        };
+        const Vec3 up = sheet.points[upper[n]], low = sheet.points[lower[n]];
+        const Vec3 upFrom = sheet.points[upper[n - 1]], lowFrom = sheet.points[lower[n - 1]];
+        const bool upMoves = upper[n] != apexIndex;
+        // The cut stays within the last slice, inside too: on a mesh of very
+        // many slices the gap is a quarter of the slice there.
+        const double lowReach = std::fabs(double(lowFrom.x) - low.x) * inward[0];
+        const double upReach = std::fabs(double(upFrom.x) - up.x) * inward[0];
+        const bool upInPlane = upReach <= gap / 64;
+        const double cut = std::min({gap, lowReach / 4, upInPlane ? gap : upReach / 4});
+        // Along the edge from its end toward `from`, or straight west where
+        // the edge runs within the plane (the ribbon's first turn, whose
+        // upper edge can be one stretch from the apex).
+        const auto west = [&](const Vec3& end, const Vec3& from) {
+            const double reach = std::fabs(double(from.x) - end.x);
+            if (reach <= gap / 64)
+                return Vec3{float(end.x - cut), end.y, end.z};
+            return toward(end, from, cut / reach);
+        };
+        const Vec3 upEnd = upMoves ? west(up, upFrom) : up;
+        const Vec3 upEndInside = upMoves ? west(inside(up), inside(upFrom)) : inside(up);
+        sheet.points[lower[n]] = standOff(west(low, lowFrom), upEnd, gap);
+        sheet.insidePlaces.push_back(
+            {lower[n], standOff(west(inside(low), inside(lowFrom)), upEndInside, gap)});
+        if (upMoves) {
+            sheet.points[upper[n]] = upEnd;
+            sheet.insidePlaces.push_back({upper[n], upEndInside});
         }
-    if (upper[n] != apexIndex) {
-        Vec3& lastUpper = sheet.points[upper[n]];
-        lastUpper = toward(lastUpper, cone(n), ribbonStandOff);
     }
     stitchRows(sheet.faces, upper, lower);
     // The border, once round: the lower edge from the apex, the end, the
     // upper edge back to the apex.
     for (std::int32_t s = 0; s < n; ++s)
-        sheet.addBorder(lower[s], lower[s + 1]);
+        sheet.addBorder(lower[s], lower[s + 1], s >= n - d);
     sheet.addBorder(lower[n], upper[n]);
     for (std::int32_t s = n; s > 0; --s)
         sheet.addBorder(upper[s], upper[s - 1]);
@@ -284,14 +333,21 @@ SolidPart thicken(const Sheet& sheet, const char* name, const std::array<double,
     part.positions = sheet.points;
     for (const Vec3& p : sheet.points)
         part.positions.push_back({float(p.x * inward[0]), float(p.y * inward[1]), float(p.z * inward[2])});
+    for (const auto& [point, place] : sheet.insidePlaces)
+        part.positions[point + n] = place;
     part.triangles = sheet.faces;
     part.ownFaces = sheet.faces.size();
     for (const Triangle& t : sheet.faces)
         part.triangles.push_back({t[0] + n, t[2] + n, t[1] + n});
-    for (const Edge& edge : sheet.border) {
-        const std::uint32_t a = edge[0], b = edge[1];
-        part.triangles.push_back({b, a, a + n});
-        part.triangles.push_back({b, a + n, b + n});
+    for (const BorderEdge& edge : sheet.border) {
+        const std::uint32_t a = edge.from, b = edge.to;
+        if (edge.otherDiagonal) {
+            part.triangles.push_back({b, a, b + n});
+            part.triangles.push_back({a, a + n, b + n});
+        } else {
+            part.triangles.push_back({b, a, a + n});
+            part.triangles.push_back({b, a + n, b + n});
+        }
     }
     return part;
 }
@@ -539,7 +595,8 @@ bool buildPrintSolid(PrintSolid& solid, float heightMm, std::string& error)
     solid.heightMm = heightMm;
     if (k >= 1)
         solid.parts.push_back(
-            thicken(ribbonSheet(k, d, apexClearance * modelHeight), "peeled_ribbon", inward, 1));
+            thicken(ribbonSheet(k, d, apexClearance * modelHeight, printSeamGap * modelHeight, inward),
+                    "peeled_ribbon", inward, 1));
     solid.parts.push_back(
         thicken(rindSheet(k, e, d, apexClearance * modelHeight), "rind_on_fruit", inward, k >= 1 ? 1 : 2));
     Sheet body = fruitSheet(e, d);

@@ -27,13 +27,22 @@
 // vertex to the apex), starts where it has left the apex by a 4096th of the
 // model's height.
 //
-// The parts touch without sharing a point, so that tools that count the
-// parts of a file by shared edges see three: the ribbon's last turn, whose
-// lower edge comes down onto the fruit at the cut ring, stands a 1024th of
-// its width off the rind's edge there (a few micrometres, which a slicer
-// closes), and its end, the step from its upper edge down to the cut ring,
-// where the rind begins, is as much shorter at both ends: it lies within the
-// rind's first step, face to face with it. The fruit body, the viewer's on
+// The parts never pass through each other and share no point, so that tools
+// that count the parts of a file by shared edges see three. At the seam the
+// ribbon's last turn lies over the rind's upper edge, the same curve on the
+// fruit, and comes down onto it at the cut ring: its lower edge stands
+// printSeamGap off toward the turn's upper edge, and the wall under that
+// edge is split along the diagonals of the rind's edge wall beneath, so that
+// each of its facets is the rind's lifted (with the other diagonal the two
+// walls would be the two sides of one twisted quad on a fruit not round, and
+// cross). The ribbon's end, the step from its upper edge down to the cut
+// ring, would stand face to face with the rind's first step in the meridian
+// plane where the spiral starts; it is cut back along the ribbon's edges to
+// printSeamGap short of that plane (a quarter of the last slice where that
+// is less), outside and inside. (On a ribbon of one or two turns the rind's
+// first point lies close to the apex, which stays where it is: there the
+// parts come closer than the gap, but never through each other.) The
+// fruit body, the viewer's on
 // the inner ellipsoid without its segment lines (dark normals in the viewer,
 // nothing of the shape), is drawn in toward its centre until it lies inside
 // the rind's inner facets with printBodyClearance between them: the rind's
@@ -65,6 +74,9 @@ constexpr float minSemiAxisOverThickness = 1.25f;
 // The least distance between the fruit body and any facet of the rind, as a
 // share of the model's height: 0.02 mm at 80 mm.
 constexpr double printBodyClearance = 1.0 / 4096;
+// The least gap between the peeled ribbon and the rind at the seam, as a
+// share of the model's height: 0.01 mm at 80 mm.
+constexpr double printSeamGap = 1.0 / 8192;
 
 struct SolidPart {
     const char* name;

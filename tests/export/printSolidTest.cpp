@@ -150,7 +150,9 @@ TEST_F(PrintSolidTest, TheWholeIsAsTallAsAskedAndStandsOnTheBed)
 // 2 cos T + 2 sin^2 T / cos T (1 - rho / (2 sin T)) high); the inside of
 // each is the outside drawn in toward the centre to radius 1.9, which puts
 // the ribbon's inside on the cone touching the inner sphere, the rind's
-// thickness away.
+// thickness away. Only the ribbon's end, outside and inside, is cut back
+// along its edges to the plane the seam's gap west of the rind's first step
+// (the meridian x = 0), off the cone by less than that gap.
 TEST_F(PrintSolidTest, TheOutsideIsTheViewersAndTheInsideTheRindsThicknessIn)
 {
     for (const int turns : {1, 8, 16}) {
@@ -173,22 +175,29 @@ TEST_F(PrintSolidTest, TheOutsideIsTheViewersAndTheInsideTheRindsThicknessIn)
             const SolidPart& part = solid.parts[k];
             const bool ribbon = k == 0;
             const std::size_t n = part.positions.size() / 2;  // outside, then inside
-            int offTheFruit = 0;
+            const double gapMm = solid.heightMm / 8192.0;
+            int offTheFruit = 0, endPoints = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 const Vec3 &out = part.positions[i], &in = part.positions[i + n];
                 const double ox = (out.x - cx) / mm, oy = (out.y - cy) / mm, oz = (out.z - cz) / mm;
                 const double ix = (in.x - cx) / mm, iy = (in.y - cy) / mm, iz = (in.z - cz) / mm;
                 const double outR = std::sqrt(ox * ox + oy * oy + oz * oz);
                 const double inR = std::sqrt(ix * ix + iy * iy + iz * iz);
+                const double off = oz - coneHeight(2.0, std::hypot(ox, oy));
+                const double inOff = iz - coneHeight(2.0 - kThickness, std::hypot(ix, iy));
+                if (ribbon && std::fabs(ox * mm + gapMm) < 0.02 * gapMm) {
+                    ++endPoints;
+                    EXPECT_NEAR(ix * mm, -gapMm, 0.02 * gapMm) << i;
+                    EXPECT_LT(std::fabs(off) * mm, gapMm) << i;
+                    EXPECT_LT(std::fabs(inOff) * mm, gapMm) << i;
+                    continue;
+                }
                 // Drawn in toward the centre by the ratio of the radii.
                 EXPECT_NEAR(inR / outR, 1.9 / 2.0, 2e-6) << part.name << " " << i;
                 EXPECT_NEAR(ox * iy - oy * ix, 0.0, 1e-5);
                 if (ribbon) {
                     // Off the cone by a height's step times cos T, at right
-                    // angles; the ribbon's end, a 1024th of a step short of
-                    // its last point, lies on the chord to the one before.
-                    const double off = oz - coneHeight(2.0, std::hypot(ox, oy));
-                    const double inOff = iz - coneHeight(2.0 - kThickness, std::hypot(ix, iy));
+                    // angles.
                     EXPECT_NEAR(off * std::cos(cut), 0.0, 2e-5) << i;
                     EXPECT_NEAR(inOff * std::cos(cut), 0.0, 2e-5) << i;
                 } else if (std::fabs(outR - 2.0) > 2e-5) {
@@ -200,6 +209,9 @@ TEST_F(PrintSolidTest, TheOutsideIsTheViewersAndTheInsideTheRindsThicknessIn)
                 }
             }
             EXPECT_EQ(offTheFruit, ribbon ? 0 : 1);
+            // The end's two points; on one turn the upper edge is the apex
+            // alone, which stays.
+            EXPECT_EQ(endPoints, !ribbon ? 0 : turns == 1 ? 1 : 2);
         }
     }
 }
@@ -375,10 +387,10 @@ double boxDistance(const Point& p, const Facet& f)
 
 }  // namespace
 
-// No two facets of one part pass through each other, nor a facet of the
-// fruit body one of the rind, over band counts the keys reach from 3 to 36
-// (with no turn and with the most turns peeled), the states above and far
-// from round ones; the fruit
+// No two facets pass through each other, in one part or two (the ribbon's
+// end and last turn stand over the rind's edge at the seam), over band counts
+// the keys reach from 3 to 36 (with no turn, one and the most turns peeled),
+// the states above and far from round ones; the fruit
 // body lies outside the rind's solids (a ray from each of its corners
 // crosses each rind part an even number of times), at least the stated
 // clearance, the model's height over 4096, from every facet of the rind.
@@ -389,6 +401,8 @@ TEST_F(PrintSolidTest, PartsNeitherCrossThemselvesNorEachOtherAndTheBodyKeepsIts
         table.push_back({"bands, none peeled", 2.0f, 2.0f, 2.0f, bands, 48, 0});
         if (bands > 4)
             table.push_back({"bands, most peeled", 2.0f, 2.0f, 2.0f, bands, 48, (bands - 3) / 2});
+        if (bands > 6)
+            table.push_back({"bands, one peeled", 2.0f, 2.0f, 2.0f, bands, 48, 1});
     }
     table.push_back({"wide and flat", 3.5f, 1.2f, 3.5f, 36, 48, 8});
     table.push_back({"tall", 1.5f, 4.0f, 1.5f, 36, 48, 16});
@@ -398,9 +412,6 @@ TEST_F(PrintSolidTest, PartsNeitherCrossThemselvesNorEachOtherAndTheBodyKeepsIts
         const PrintSolid solid = solidOf(s);
         std::vector<Facet> facets = facetsOf(solid);
         const std::uint32_t bodyPart = std::uint32_t(solid.parts.size() - 1);
-        const auto involved = [&](const Facet& f, const Facet& g) {
-            return f.part == g.part || f.part == bodyPart || g.part == bodyPart;
-        };
         std::sort(facets.begin(), facets.end(), [](const Facet& f, const Facet& g) { return f.low.x < g.low.x; });
         int crossings = 0;
         for (std::size_t i = 0; i < facets.size(); ++i)
@@ -412,7 +423,7 @@ TEST_F(PrintSolidTest, PartsNeitherCrossThemselvesNorEachOtherAndTheBodyKeepsIts
                 for (const std::uint32_t u : f.corners)
                     for (const std::uint32_t v : g.corners)
                         sharedCorner = sharedCorner || (f.part == g.part && u == v);
-                if (!sharedCorner && involved(f, g) && cross(f, g))
+                if (!sharedCorner && cross(f, g))
                     ++crossings;
             }
         EXPECT_EQ(crossings, 0);
