@@ -66,7 +66,7 @@ refused() {
     ok "$* -> $(cat "$work/err")"
 }
 refused "--peel 16.5: 16 of at most 16 turns: the next turn would pass the equator, where the tangent cone becomes a cylinder" --keys u*16 --peel 16.5
-refused "--peel 17: 0 of at most 16 turns" --peel 17
+refused "--peel 17: at most 16 turns can be peeled at 36 bands (0 are now)" --peel 17
 refused "--peel 1: 1 turn cannot be reached from 0 by u and d, which peel 3 turns a press at 36 bands" --keys Ww --peel 1
 refused "--peel -1: a peel position is a number of turns from 0 to 16" --peel -1
 refused "--peel wants a peel position in turns, like 3 or 2.5, not 'half'" --peel half
