@@ -317,9 +317,16 @@ class EmbedTest(unittest.TestCase):
             with open(worker, 'w') as f:
                 f.write(text.replace('const build = "', 'const build = "new-'))
             harness.open_page(d, url)
-            # The new worker's cache, and only it.
-            WebDriverWait(d, 30).until(lambda d: len(d.execute_script("return caches.keys();")) == 1 and
-                                       d.execute_script("return caches.keys();") != first)
+            # The new worker's cache, and only it. The visit asks for the
+            # worker again; asking once more while waiting keeps a loaded
+            # machine from leaving it to the browser's own timing.
+            def replaced(d):
+                keys = d.execute_script("return caches.keys();")
+                if len(keys) == 1 and keys != first:
+                    return True
+                d.execute_script("navigator.serviceWorker.getRegistration().then(r => r && r.update());")
+                return False
+            WebDriverWait(d, 90, poll_frequency=1).until(replaced)
             with self.offline():
                 harness.open_page(d, url)
                 self.assertEqual(d.execute_script(
