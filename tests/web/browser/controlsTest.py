@@ -87,10 +87,7 @@ class DesktopControlsTest(harness.ServedPageTest):
     def setUpClass(cls):
         web_dir, _, _ = harness.arguments()
         cls.serve(web_dir)
-        cls.downloads = os.path.join(cls.work, 'downloads')
-        os.makedirs(cls.downloads)
-        cls.driver.execute_cdp_cmd('Page.setDownloadBehavior',
-                                   {'behavior': 'allow', 'downloadPath': cls.downloads})
+        cls.downloads = harness.downloads_to(cls.driver, os.path.join(cls.work, 'downloads'))
 
     def test_escape_leaves_the_message_and_the_button_in_the_pictures_place(self):
         escape_in_place(self, self.driver, self.url)

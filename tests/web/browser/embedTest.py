@@ -325,8 +325,9 @@ class EmbedTest(unittest.TestCase):
                 if len(keys) == 1 and keys != first:
                     return True
                 d.execute_script("navigator.serviceWorker.getRegistration().then(r => r && r.update());")
+                harness.open_page(d, url)  # and visit again
                 return False
-            WebDriverWait(d, 90, poll_frequency=1).until(replaced)
+            WebDriverWait(d, 90, poll_frequency=3).until(replaced)
             with self.offline():
                 harness.open_page(d, url)
                 self.assertEqual(d.execute_script(
@@ -343,6 +344,11 @@ class EmbedTest(unittest.TestCase):
         finally:
             d.execute_cdp_cmd('Network.emulateNetworkConditions', {
                 'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+            # The emulation can stay on a service worker that ran meanwhile, so
+            # that its next fetches still fail; stopped, as a browser stops an
+            # idle one, the next visit starts it again on the real network.
+            d.execute_cdp_cmd('ServiceWorker.enable', {})
+            d.execute_cdp_cmd('ServiceWorker.stopAllWorkers', {})
 
     def test_picture_only_page_fills_its_frame_and_passes_axe_light_and_dark(self):
         d = self.driver

@@ -62,9 +62,7 @@ class FlatViewTest(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def open(self, driver):
-        self.downloads = os.path.join(self.work, 'downloads-' + str(time.monotonic_ns()))
-        os.makedirs(self.downloads)
-        driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': self.downloads})
+        self.downloads = harness.downloads_to(driver, os.path.join(self.work, 'downloads-' + str(time.monotonic_ns())))
         harness.open_page(driver, self.url)
         self.assertEqual(harness.message(driver), '')
 

@@ -98,6 +98,14 @@ def chromium(extra_flags=(), phone=False):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def downloads_to(driver, folder):
+    """Makes folder and has the browser put the page's downloads there, without
+    asking; gives folder back."""
+    os.makedirs(folder)
+    driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+    return folder
+
+
 def open_page(driver, url):
     """Loads the page and waits until the viewer has started (or failed)."""
     driver.get('about:blank')

@@ -32,10 +32,7 @@ class ModelTest(harness.ServedPageTest):
             sys.exit(f'usage: {sys.argv[0]} BUILD_WEB_DIR EXPORT_TOOL  (build the page with scripts/build-web.sh)')
         cls.export_tool = sys.argv[2]
         cls.serve(sys.argv[1])
-        cls.downloads = os.path.join(cls.work, 'downloads')
-        os.makedirs(cls.downloads)
-        cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
-                                   {'behavior': 'allow', 'downloadPath': cls.downloads})
+        cls.downloads = harness.downloads_to(cls.driver, os.path.join(cls.work, 'downloads'))
 
     def download_model(self, name):
         """Clicks "download model" and returns the bytes of the file name. The

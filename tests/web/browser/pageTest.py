@@ -205,10 +205,7 @@ class PageTest(harness.ServedPageTest):
         self.assertEqual(self.keys_in(self.link()), 'u*3 <Down>*2 s p*2')
 
     def test_save_picture_downloads_the_canvas_named_after_the_keys(self):
-        downloads = os.path.join(self.work, 'downloads')
-        os.makedirs(downloads)
-        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
-                                    {'behavior': 'allow', 'downloadPath': downloads})
+        downloads = harness.downloads_to(self.driver, os.path.join(self.work, 'downloads'))
         keys = 'u*3 <Down>*8 s*3 p'
         self.open('keys=' + urllib.parse.quote(keys) + '&view=window')
         harness.control(self.driver, 'save').click()

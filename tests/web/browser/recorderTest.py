@@ -35,10 +35,7 @@ class RecorderTest(harness.ServedPageTest):
     def setUpClass(cls):
         web_dir, _, _ = harness.arguments()
         cls.serve(web_dir)
-        cls.downloads = os.path.join(cls.work, 'downloads')
-        os.makedirs(cls.downloads)
-        cls.driver.execute_cdp_cmd('Page.setDownloadBehavior',
-                                   {'behavior': 'allow', 'downloadPath': cls.downloads})
+        cls.downloads = harness.downloads_to(cls.driver, os.path.join(cls.work, 'downloads'))
 
     def call(self, script):
         return self.driver.execute_script('return ' + script + ';')
